@@ -1,0 +1,40 @@
+# Shared compile settings and helpers for the project's libraries, programs and tests.
+
+set(KOLVEX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
+    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+
+add_library(kolvex_options INTERFACE)
+target_compile_options(kolvex_options INTERFACE ${KOLVEX_WARNINGS})
+target_compile_definitions(kolvex_options INTERFACE QT_NO_KEYWORDS_DISABLED QT_NO_FOREACH
+    QT_DISABLE_DEPRECATED_BEFORE=0x060000)
+if(KOLVEX_SANITIZE)
+  target_compile_options(kolvex_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined)
+  target_link_options(kolvex_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# kolvex_add_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library for one folder; the folder's parent (src/ or server/) is its include root.
+function(kolvex_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC kolvex_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# kolvex_add_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+# One QtTest class per file; run by CTest with the offscreen platform and the shared fixtures path.
+function(kolvex_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE kolvex_options Qt6::Test ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    LABELS "${ARG_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOLVEX_SHARED=${KOLVEX_SHARED_DIR};QT_LOGGING_RULES=qt.qpa.*=false;ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
