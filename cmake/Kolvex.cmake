@@ -1,7 +1,7 @@
 # Shared compile settings and helpers for the project's libraries, programs and tests.
 
 set(KOLVEX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
-    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+    -Woverloaded-virtual -Wimplicit-fallthrough)
 
 add_library(kolvex_options INTERFACE)
 target_compile_options(kolvex_options INTERFACE ${KOLVEX_WARNINGS})
