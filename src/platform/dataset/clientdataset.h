@@ -1,0 +1,232 @@
+#pragma once
+// The in-memory client dataset every grid shows: typed fields in columns, a record cursor,
+// append/edit/post, locate, display formats, and change notification for bound views.
+
+#include "fieldtype.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace data {
+
+class ClientDataSet;
+
+class DataSetError : public std::runtime_error {
+public:
+    explicit DataSetError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Unknown;
+    int size = 0; // characters for strings, bytes for fixed binary values
+    bool required = false;
+};
+
+// Receives the changes of a dataset; bound views implement it. Called on the thread that
+// changes the dataset, so a dataset is bound to a view only while it is used on that thread.
+class DataSetObserver {
+public:
+    virtual ~DataSetObserver() = default;
+    virtual void dataSetReset() = 0;              // fields or all rows changed
+    virtual void rowInserted(int row) = 0;
+    virtual void rowRemoved(int row) = 0;
+    virtual void rowChanged(int row) = 0;
+    virtual void dataSetDestroyed() = 0;          // the dataset is going away: let go of it
+};
+
+// One field of a dataset: reads and writes the current record (or the edit buffer).
+class Field {
+public:
+    const QString &FieldName() const;
+    FieldType DataType() const;
+    int Size() const;
+    int Index() const { return m_index; }
+    bool Required() const;
+
+    QString DisplayFormat() const;
+    void SetDisplayFormat(const QString &format);
+    QString DisplayLabel() const; // the field name unless set
+    void SetDisplayLabel(const QString &label);
+
+    bool IsNull() const;
+    qint64 AsLargeInt() const;
+    int AsInteger() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    QString AsString() const;
+    QDateTime AsDateTime() const;
+    QByteArray AsBytes() const;
+    QVariant AsVariant() const; // null → invalid QVariant
+    QString DisplayText() const;
+
+    void SetAsLargeInt(qint64 v);
+    void SetAsInteger(int v) { SetAsLargeInt(v); }
+    void SetAsFloat(double v);
+    void SetAsBoolean(bool v);
+    void SetAsString(const QString &v);
+    void SetAsDateTime(const QDateTime &v);
+    void SetAsBytes(const QByteArray &v);
+    void SetAsVariant(const QVariant &v);
+    void Clear();
+
+private:
+    friend class ClientDataSet;
+    Field(ClientDataSet *ds, int index) : m_ds(ds), m_index(index) {}
+    ClientDataSet *m_ds;
+    int m_index;
+};
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+class ClientDataSet {
+public:
+    ClientDataSet();
+    ~ClientDataSet();
+    ClientDataSet(const ClientDataSet &) = delete;
+    ClientDataSet &operator=(const ClientDataSet &) = delete;
+
+    // Definitions used by CreateDataSet; filled from loaded data too.
+    QList<FieldDef> &FieldDefs() { return m_fieldDefs; }
+    const QList<FieldDef> &FieldDefs() const { return m_fieldDefs; }
+
+    // Opens the dataset empty, with one field per definition.
+    void CreateDataSet();
+    // Closes the dataset: its rows are gone, the definitions stay.
+    void Close();
+    bool Active() const { return m_state != DataSetState::Inactive; }
+    DataSetState State() const { return m_state; }
+
+    int FieldCount() const { return static_cast<int>(m_columns.size()); }
+    Field &Fields(int index);
+    const Field &Fields(int index) const;
+    Field *FindField(const QString &name);
+    const Field *FindField(const QString &name) const;
+    Field &FieldByName(const QString &name); // throws DataSetError when there is no such field
+    const Field &FieldByName(const QString &name) const;
+    int FieldIndex(const QString &name) const; // -1 when absent; case-insensitive like the old platform
+
+    // Cursor.
+    int RecordCount() const;
+    int RecNo() const { return m_cursor; } // 0-based row of the current record; -1 when empty
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    void MoveTo(int row);
+    // Moves to the first record whose field equals value (integers and reals compared as
+    // numbers, text exactly); true when found, otherwise the cursor stays.
+    bool Locate(const QString &fieldName, const QVariant &value);
+    int FindRow(const QString &fieldName, const QVariant &value) const;
+
+    // Editing.
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    // Removes every record, keeps the fields.
+    void EmptyDataSet();
+
+    // Controls: while disabled (nestable) bound views get one reset at the end instead of
+    // per-row notifications.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // Row-addressed access for views; does not move the cursor.
+    bool isNull(int row, int col) const;
+    QVariant value(int row, int col) const;
+    QString displayText(int row, int col) const;
+    double realValue(int row, int col) const; // numbers as double, others 0
+    QString textValue(int row, int col) const;
+    QByteArray bytesValue(int row, int col) const;
+
+    // Replaces fields and rows as a whole, e.g. from a dataset packet.
+    class Loader;
+    // The copy of a row reader: fields must match the existing definitions by position
+    // ("Additional columns must be added after the prescribed columns." otherwise),
+    // new definitions are added after them, and the rows replace the old ones.
+    enum class LoadMode { ReplaceFields, KeepPrescribedFields };
+    std::unique_ptr<Loader> beginLoad(LoadMode mode);
+
+    void addObserver(DataSetObserver *o);
+    void removeObserver(DataSetObserver *o);
+
+    struct Column;
+
+private:
+    friend class Field;
+    friend class Loader;
+
+    void requireActive() const;
+    void requireBrowse(const char *what) const;
+    void notifyReset();
+    void notifyRowInserted(int row);
+    void notifyRowRemoved(int row);
+    void notifyRowChanged(int row);
+    void setCursor(int row);
+    bool editing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+    QVariant currentValue(int col) const;
+    void setBufferValue(int col, const QVariant &v);
+    void buildColumns();
+
+    QList<FieldDef> m_fieldDefs;
+    std::vector<std::unique_ptr<Column>> m_columns;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    int m_rowCount = 0;
+    DataSetState m_state = DataSetState::Inactive;
+    int m_cursor = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    std::vector<QVariant> m_buffer; // edit buffer of the current record
+    std::vector<bool> m_bufferSet;
+    int m_disableCount = 0;
+    bool m_pendingReset = false;
+    std::vector<DataSetObserver *> m_observers;
+};
+
+// Fills a dataset row by row without per-cell notifications. The calls mirror the protocol
+// library's row sink; strings arrive as UTF-16, dates as milliseconds (see fieldtype.h).
+class ClientDataSet::Loader {
+public:
+    ~Loader();
+    void setFields(const QList<FieldDef> &fields);
+    void reserve(size_t rows);
+    void beginRow();
+    void null(int col);
+    void integer(int col, qint64 v);
+    void real(int col, double v);
+    void boolean(int col, bool v);
+    void text(int col, const char16_t *data, size_t len);
+    void bytes(int col, const char *data, size_t len);
+    void dateTime(int col, qint64 msecs);
+    void endRow();
+    // Makes the loaded data the dataset's content (open, cursor on the first row).
+    void finish();
+
+private:
+    friend class ClientDataSet;
+    Loader(ClientDataSet *ds, LoadMode mode);
+    void checkColumn(int col) const;
+    ClientDataSet *m_ds;
+    LoadMode m_mode;
+    bool m_fieldsSet = false;
+    bool m_inRow = false;
+    bool m_finished = false;
+    int m_columnCount = 0; // columns that receive values (prescribed extra fields stay null)
+    int m_rows = 0;
+    QList<FieldDef> m_defs;
+    std::vector<std::unique_ptr<Column>> m_columns; // staged content, swapped in by finish()
+};
+
+} // namespace data

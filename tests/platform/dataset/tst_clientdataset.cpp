@@ -1,0 +1,200 @@
+#include "platform/dataset/clientdataset.h"
+#include "platform/dataset/datasetmodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace data;
+
+namespace {
+
+void defineParts(ClientDataSet &ds)
+{
+    ds.FieldDefs() = {
+        {QStringLiteral("STOKNO"), FieldType::Int32, 0, false},
+        {QStringLiteral("ADI"), FieldType::WideString, 40, false},
+        {QStringLiteral("FIYAT"), FieldType::Currency, 0, false},
+        {QStringLiteral("MIKTAR"), FieldType::Double, 0, false},
+    };
+    ds.CreateDataSet();
+}
+
+void addPart(ClientDataSet &ds, int no, const QString &name, double price, double qty)
+{
+    ds.Append();
+    ds.FieldByName(QStringLiteral("STOKNO")).SetAsInteger(no);
+    ds.FieldByName(QStringLiteral("ADI")).SetAsString(name);
+    ds.FieldByName(QStringLiteral("FIYAT")).SetAsFloat(price);
+    ds.FieldByName(QStringLiteral("MIKTAR")).SetAsFloat(qty);
+    ds.Post();
+}
+
+void loadRows(ClientDataSet &ds, ClientDataSet::LoadMode mode, const QList<FieldDef> &defs, int rows)
+{
+    auto loader = ds.beginLoad(mode);
+    loader->setFields(defs);
+    for (int r = 0; r < rows; ++r) {
+        loader->beginRow();
+        for (int c = 0; c < defs.size(); ++c) {
+            if (isIntegerType(defs[c].type))
+                loader->integer(c, r);
+            else if (isRealType(defs[c].type))
+                loader->real(c, r + 0.5);
+            else {
+                const std::u16string s = u"satır " + std::u16string(1, char16_t(u'a' + r % 26));
+                loader->text(c, s.data(), s.size());
+            }
+        }
+        loader->endRow();
+    }
+    loader->finish();
+}
+
+} // namespace
+
+class TestClientDataSet : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey)); }
+
+    void editAndNavigate()
+    {
+        ClientDataSet ds;
+        defineParts(ds);
+        addPart(ds, 10, QStringLiteral("Fren balatası"), 12.5, 3);
+        addPart(ds, 20, QStringLiteral("Yağ filtresi"), 99.9, 1);
+        addPart(ds, 30, QStringLiteral("Şanzıman yağı"), 1500, 2);
+        QCOMPARE(ds.RecordCount(), 3);
+
+        ds.First();
+        QStringList names;
+        while (!ds.Eof()) {
+            names << ds.FieldByName(QStringLiteral("ADI")).AsString();
+            ds.Next();
+        }
+        QCOMPARE(names, QStringList({"Fren balatası", "Yağ filtresi", "Şanzıman yağı"}));
+
+        QVERIFY(ds.Locate(QStringLiteral("STOKNO"), 20.0)); // numbers compare as numbers
+        QCOMPARE(ds.RecNo(), 1);
+        QVERIFY(!ds.Locate(QStringLiteral("STOKNO"), 99));
+        QCOMPARE(ds.RecNo(), 1);
+
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("MIKTAR")).SetAsFloat(7);
+        ds.Cancel();
+        QCOMPARE(ds.FieldByName(QStringLiteral("MIKTAR")).AsFloat(), 1.0);
+
+        ds.Delete();
+        QCOMPARE(ds.RecordCount(), 2);
+        QCOMPARE(ds.FieldByName(QStringLiteral("STOKNO")).AsInteger(), 30);
+
+        QVERIFY_THROWS_EXCEPTION(DataSetError, ds.FieldByName(QStringLiteral("YOK")));
+        QCOMPARE(ds.FieldIndex(QStringLiteral("adi")), 1);
+
+        ds.EmptyDataSet();
+        QCOMPARE(ds.RecordCount(), 0);
+        QVERIFY(ds.Eof() && ds.Bof());
+        QCOMPARE(ds.FieldCount(), 4);
+    }
+
+    void displayFormats()
+    {
+        ClientDataSet ds;
+        defineParts(ds);
+        addPart(ds, 1, QStringLiteral("Buji"), 1234.5, 0.5);
+        // A currency field keeps its own format while another field gets one.
+        ds.FieldByName(QStringLiteral("MIKTAR")).SetDisplayFormat(QStringLiteral("#,###,##0.00"));
+        QCOMPARE(ds.FieldByName(QStringLiteral("FIYAT")).DisplayText(), QStringLiteral("1.234,50 TL"));
+        QCOMPARE(ds.FieldByName(QStringLiteral("MIKTAR")).DisplayText(), QStringLiteral("0,50"));
+        ds.FieldByName(QStringLiteral("FIYAT")).SetDisplayFormat(QStringLiteral("#,###,##0.00"));
+        QCOMPARE(ds.FieldByName(QStringLiteral("FIYAT")).DisplayText(), QStringLiteral("1.234,50"));
+
+        ds.Append();
+        ds.Post();
+        QVERIFY(ds.FieldByName(QStringLiteral("FIYAT")).IsNull());
+        QCOMPARE(ds.FieldByName(QStringLiteral("FIYAT")).DisplayText(), QString());
+    }
+
+    void copyKeepsPrescribedColumns()
+    {
+        ClientDataSet ds;
+        ds.FieldDefs() = {{QStringLiteral("SEC"), FieldType::Boolean, 0, false}};
+        ds.CreateDataSet();
+        const QList<FieldDef> incoming = {
+            {QStringLiteral("SEC"), FieldType::Boolean, 0, false},
+            {QStringLiteral("ADI"), FieldType::WideString, 20, false},
+        };
+        loadRows(ds, ClientDataSet::LoadMode::KeepPrescribedFields, incoming, 3);
+        QCOMPARE(ds.FieldCount(), 2);
+        QCOMPARE(ds.RecordCount(), 3);
+
+        // A reader whose columns do not start with the prescribed ones is refused and the
+        // dataset keeps what it had.
+        const QList<FieldDef> wrong = {{QStringLiteral("ADI"), FieldType::WideString, 20, false}};
+        try {
+            loadRows(ds, ClientDataSet::LoadMode::KeepPrescribedFields, wrong, 1);
+            QFAIL("no error");
+        } catch (const DataSetError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Additional columns must be added after the prescribed columns."));
+        }
+        QCOMPARE(ds.RecordCount(), 3);
+        QCOMPARE(ds.FieldCount(), 2);
+    }
+
+    void modelFollowsDataSet()
+    {
+        ClientDataSet ds;
+        defineParts(ds);
+        DataSetModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setDataSet(&ds);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+        addPart(ds, 1, QStringLiteral("Amortisör"), 850, 2);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(resets.count(), 0); // one insert, no reset
+        const QModelIndex price = model.index(0, 2);
+        QCOMPARE(model.data(price).toString(), QStringLiteral("850,00 TL"));
+        QCOMPARE(model.data(price, DataSetModel::RawValueRole).toDouble(), 850.0);
+        QCOMPARE(model.headerData(1, Qt::Horizontal, DataSetModel::FieldNameRole).toString(), QStringLiteral("ADI"));
+
+        // Batched work: nested DisableControls give exactly one reset at the end.
+        ds.DisableControls();
+        ds.DisableControls();
+        for (int i = 2; i < 50; ++i)
+            addPart(ds, i, QStringLiteral("Parça %1").arg(i), i, 1);
+        ds.EnableControls();
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(model.rowCount(), 1);
+        ds.EnableControls();
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(model.rowCount(), 49);
+
+        // Refill with other fields, empty, then the dataset goes away.
+        loadRows(ds, ClientDataSet::LoadMode::ReplaceFields,
+                 {{QStringLiteral("X"), FieldType::Int64, 0, false}}, 5);
+        QCOMPARE(model.columnCount(), 1);
+        QCOMPARE(model.rowCount(), 5);
+        ds.EmptyDataSet();
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void modelSurvivesDataSetDestruction()
+    {
+        DataSetModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        {
+            ClientDataSet ds;
+            defineParts(ds);
+            addPart(ds, 1, QStringLiteral("Kayış"), 10, 1);
+            model.setDataSet(&ds);
+            QCOMPARE(model.rowCount(), 1);
+        }
+        QCOMPARE(model.dataSet(), nullptr);
+        QCOMPARE(model.rowCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClientDataSet)
+#include "tst_clientdataset.moc"
