@@ -1,0 +1,100 @@
+#pragma once
+// A neutral table: typed columns and rows of cells. A server builds one and sends it either
+// as a reader (row set) or as a binary dataset packet; decoders deliver rows to a RowSink,
+// which can build a Table or fill something else (a client dataset) without a copy.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace dsnap {
+
+// The column types a table can hold; the same set the client dataset knows.
+enum class ColumnType : std::uint8_t {
+    Int8, Int16, Int32, Int64, UInt8, UInt16, UInt32,
+    Boolean,
+    Double, Currency, Bcd,
+    AnsiString, WideString,
+    Date, Time, DateTime,
+    Blob, Memo, WideMemo, Graphic, Bytes,
+};
+
+const char *columnTypeName(ColumnType t);
+bool isIntegerColumn(ColumnType t);
+bool isRealColumn(ColumnType t);     // Double, Currency, Bcd
+bool isTextColumn(ColumnType t);     // AnsiString, WideString, Memo, WideMemo
+bool isBinaryColumn(ColumnType t);   // Blob, Graphic, Bytes
+bool isTemporalColumn(ColumnType t); // Date, Time, DateTime
+
+struct Column {
+    std::string name; // UTF-8
+    ColumnType type = ColumnType::Int32;
+    int size = 0;     // characters for strings, bytes for Bytes; 0 where it does not apply
+    bool required = false;
+    bool readOnly = false;
+    bool autoIncrement = false;
+    bool operator==(const Column &) const = default;
+};
+
+// One cell. Which alternative a non-null cell holds follows from its column's type:
+// integers and Boolean-free numbers -> int64 (Date/DateTime: milliseconds since 0001-01-01,
+// Time: milliseconds since midnight), Double/Currency/Bcd -> double, Boolean -> bool,
+// text columns -> UTF-16, binary columns -> raw bytes.
+using Cell = std::variant<std::monostate, std::int64_t, double, bool, std::u16string, std::string>;
+
+struct Table {
+    std::vector<Column> columns;
+    std::vector<std::vector<Cell>> rows;
+
+    // Throws ProtocolError when a row has the wrong width or a cell the wrong kind.
+    void check() const;
+    bool operator==(const Table &) const = default;
+};
+
+// Receives a decoded table column set first, then row by row.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void setColumns(const std::vector<Column> &columns) = 0;
+    virtual void reserve(std::size_t rows) { (void)rows; }
+    virtual void beginRow() = 0;
+    virtual void null(int col) = 0;
+    virtual void integer(int col, std::int64_t v) = 0;
+    virtual void real(int col, double v) = 0;
+    virtual void boolean(int col, bool v) = 0;
+    virtual void text(int col, const char16_t *data, std::size_t len) = 0;
+    virtual void bytes(int col, const char *data, std::size_t len) = 0;
+    virtual void dateTime(int col, std::int64_t msecs) = 0;
+    virtual void endRow() = 0;
+};
+
+// Builds a Table from what a decoder delivers.
+class TableBuilder : public RowSink {
+public:
+    void setColumns(const std::vector<Column> &columns) override;
+    void reserve(std::size_t rows) override;
+    void beginRow() override;
+    void null(int col) override;
+    void integer(int col, std::int64_t v) override;
+    void real(int col, double v) override;
+    void boolean(int col, bool v) override;
+    void text(int col, const char16_t *data, std::size_t len) override;
+    void bytes(int col, const char *data, std::size_t len) override;
+    void dateTime(int col, std::int64_t msecs) override;
+    void endRow() override;
+
+    Table &table() { return m_table; }
+    Table take() { return std::move(m_table); }
+
+private:
+    Cell &cell(int col);
+    Table m_table;
+};
+
+// Delivers a table to a sink, as a decoder would.
+void replay(const Table &table, RowSink &sink);
+
+} // namespace dsnap

@@ -1,0 +1,67 @@
+#pragma once
+// The server side of the protocol: a listener whose connections are served by a fixed pool of
+// worker threads, each running the strict request loop for one connection at a time.
+
+#include "platform/datasnap/limits.h"
+#include "platform/net/servermethods.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace net {
+
+// What a test (or an operator) can make the server do instead of serving a request normally.
+enum class Fault {
+    None,
+    Stall,       // never answer this request; the connection stays open until it is closed
+    Drop,        // close the connection without answering
+    DropMidReply // send half of the reply, then close
+};
+
+struct ServerOptions {
+    std::string address = "127.0.0.1";
+    std::uint16_t port = 0;          // 0: any free port (see Server::port())
+    int threads = 8;                 // worker threads = connections served at the same time
+    int maxPendingConnections = 64;  // accepted connections waiting for a worker; more are refused
+    std::chrono::milliseconds idleTimeout{std::chrono::minutes(5)}; // between requests
+    std::chrono::milliseconds ioTimeout{std::chrono::seconds(30)};  // inside a request or a reply
+    int maxOpenCommands = 256;       // per connection
+    int maxOpenReaders = 64;         // per connection
+    dsnap::Limits limits;
+    // Sizes our replies use; any value a client must accept.
+    std::size_t readerBlockBytes = 30720;
+    std::size_t inlineValueBytes = 30000; // inline part of a large out value, rest by more_blob
+    std::size_t chunkBytes = 32736;       // more_blob chunk
+    // Called for every request with its method name ("prepare", "execute", ...) and, for
+    // prepare/execute, the command text; returns what to do. Runs on worker threads.
+    std::function<Fault(std::string_view method, std::string_view commandText)> faults;
+    // Diagnostics (unknown requests, dropped connections, handler failures). Runs on worker threads.
+    std::function<void(const std::string &)> log;
+};
+
+class Server {
+public:
+    Server(const MethodRegistry &registry, ServerOptions options = {});
+    ~Server(); // stops
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
+
+    // Binds and starts listening; throws std::runtime_error when the address cannot be used.
+    void start();
+    // Stops accepting, closes every connection, waits for the workers. Idempotent.
+    void stop();
+    bool running() const;
+    std::uint16_t port() const;
+    // Connections currently open (served or waiting).
+    int connectionCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace net
