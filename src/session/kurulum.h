@@ -1,0 +1,33 @@
+#pragma once
+// Installation settings: where the distributor's server and web side are. Built-in defaults
+// point at a local kolvex-server; an installation file and command-line options override them.
+//
+// File "kurulum.ini" (section [kurulum], keys sunucu, web, indirme, disip), looked up beside
+// the program and then in AyarKlasoru(); options --sunucu HOST[:PORT], --web ADDRESS,
+// --indirme ADDRESS, --disip ADDRESS win over the file.
+
+#include <QString>
+#include <QStringList>
+
+struct Kurulum {
+    QString sunucuHost = QStringLiteral("127.0.0.1"); // DataSnap server
+    int sunucuPort = 9090;
+    QString webAdresi = QStringLiteral("http://127.0.0.1:9080/");   // web site root, ends in "/"
+    QString indirmeSunucusu = QStringLiteral("http://127.0.0.1:9080"); // serves /exe/KolvexSetup.exe
+    QString disIpAdresi = QStringLiteral("http://127.0.0.1:9080/ip.php"); // outside-address page
+
+    // The web site's host name (caption of the web-site menu item).
+    QString webHost() const;
+
+    // Applies an installation file (missing file: nothing changes).
+    void dosyadanOku(const QString &path);
+    // Applies command-line options; unknown arguments are left alone. Returns an error text
+    // for a malformed option value, empty when all is well.
+    QString argumanlardanOku(const QStringList &arguments);
+    // Defaults, then the installation files, then the options.
+    static Kurulum yukle(const QStringList &arguments, QString *error = nullptr);
+};
+
+// The settings of this run; set once at start-up by the program.
+const Kurulum &kurulum();
+void setKurulum(const Kurulum &k);

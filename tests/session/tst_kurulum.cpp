@@ -1,0 +1,62 @@
+#include "session/kurulum.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestKurulum : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void options_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("web");
+        QTest::addColumn<bool>("error");
+        const Kurulum d;
+        QTest::newRow("defaults") << QStringList{} << d.sunucuHost << 9090 << d.webAdresi << false;
+        QTest::newRow("host") << QStringList{"--sunucu", "b2b.example.com"} << "b2b.example.com" << 9090 << d.webAdresi << false;
+        QTest::newRow("host:port") << QStringList{"--sunucu=10.0.0.5:9190"} << "10.0.0.5" << 9190 << d.webAdresi << false;
+        QTest::newRow("v6") << QStringList{"--sunucu", "[::1]:9091"} << "::1" << 9091 << d.webAdresi << false;
+        QTest::newRow("web gets slash") << QStringList{"--web", "https://www.example.com"} << d.sunucuHost << 9090
+                                        << "https://www.example.com/" << false;
+        QTest::newRow("bad port") << QStringList{"--sunucu", "h:99999"} << d.sunucuHost << 9090 << d.webAdresi << true;
+        QTest::newRow("bad web") << QStringList{"--web", "ftp:/x"} << d.sunucuHost << 9090 << d.webAdresi << true;
+        QTest::newRow("unknown left alone") << QStringList{"-platform", "offscreen"} << d.sunucuHost << 9090 << d.webAdresi << false;
+    }
+    void options()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, web);
+        QFETCH(bool, error);
+        Kurulum k;
+        QCOMPARE(!k.argumanlardanOku(args).isEmpty(), error);
+        QCOMPARE(k.sunucuHost, host);
+        QCOMPARE(k.sunucuPort, port);
+        QCOMPARE(k.webAdresi, web);
+    }
+
+    void fileThenOptions()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kurulum.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[kurulum]\nsunucu=srv.local:9000\nweb=http://www.kolvex.local\ndisip=not a url\n");
+        f.close();
+        Kurulum k;
+        k.dosyadanOku(path);
+        QCOMPARE(k.sunucuHost, QStringLiteral("srv.local"));
+        QCOMPARE(k.sunucuPort, 9000);
+        QCOMPARE(k.webAdresi, QStringLiteral("http://www.kolvex.local/"));
+        QCOMPARE(k.webHost(), QStringLiteral("www.kolvex.local"));
+        QCOMPARE(k.disIpAdresi, Kurulum().disIpAdresi); // a broken value keeps the default
+        k.argumanlardanOku({"--sunucu", "other"});
+        QCOMPARE(k.sunucuHost, QStringLiteral("other"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKurulum)
+#include "tst_kurulum.moc"
