@@ -1,7 +1,12 @@
 # Shared compile settings and helpers for the project's libraries, programs and tests.
 
-set(KOLVEX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
+set(KOLVEX_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wcast-align
     -Woverloaded-virtual -Wimplicit-fallthrough)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KOLVEX_WARNINGS -Wshadow=local)
+else()
+  list(APPEND KOLVEX_WARNINGS -Wshadow-uncaptured-local)
+endif()
 
 add_library(kolvex_options INTERFACE)
 target_compile_options(kolvex_options INTERFACE ${KOLVEX_WARNINGS})
