@@ -1,0 +1,41 @@
+#include "app/tform1.h"
+
+#include "platform/services/mesaj.h"
+#include "platform/widgets/theme.h"
+#include "session/kurulum.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    // Embedded web pages need a shared GL context before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kolvex Otomotiv B2B"));
+
+    // The user's locale decides the separators; a system without one gets Turkish.
+    const QLocale system = QLocale::system();
+    if (system.language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+
+    QString error;
+    const Kurulum settings = Kurulum::yukle(QApplication::arguments().mid(1), &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "kolvex: %s\n", error.toLocal8Bit().constData());
+        return 2;
+    }
+    setKurulum(settings);
+
+    QString styleError;
+    if (!widgets::applyTheme(app, &styleError))
+        services::ShowMessage(QStringLiteral("\"Sapphire Kamri\" görünümü uygulanamadı: ") + styleError);
+
+    TForm1 form;
+    if (!form.FormCreate())
+        return 0;
+    form.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,490 @@
+#include "tform1.h"
+
+#include "platform/services/mesaj.h"
+#include "platform/services/services.h"
+#include "platform/widgets/animatedpicture.h"
+#include "platform/widgets/busyindicator.h"
+#include "platform/widgets/marquee.h"
+#include "platform/widgets/pictures.h"
+#include "platform/widgets/theme.h"
+#include "session/async.h"
+#include "session/kimlik.h"
+#include "session/kurulum.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kBaslik = QStringLiteral("Kolvex Otomotiv B2B Programı");
+const QString kUygulamaAdi = QStringLiteral("Kolvex Otomotiv B2B");
+
+// Letters typed into the upper-case boxes, upper-cased the Turkish way (i → İ).
+void forceTurkishUpperCase(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+        const QString upper = QLocale(QLocale::Turkish, QLocale::Turkey).toUpper(text);
+        if (upper != text) {
+            const int pos = edit->cursorPosition();
+            edit->setText(upper);
+            edit->setCursorPosition(pos);
+        }
+    });
+}
+
+QLabel *captionLabel(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QLabel *valueLabel(const char *name, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+QAction *menuItem(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+void separator(QMenu *menu, const char *name)
+{
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kBaslik);
+    setFont(widgets::programFontPx(13, true));
+    resize(1350, 652);
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("merkez"));
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+
+    buildMenus();
+    buildHeader(central);
+    buildSearchPanel(central);
+    RxGIFAnimator2 = new widgets::AnimatedPicture(central);
+    RxGIFAnimator2->setObjectName(QStringLiteral("RxGIFAnimator2"));
+    RxGIFAnimator2->setFixedHeight(0); // grows when a banner arrives
+    layout->addWidget(RxGIFAnimator2);
+    buildPages(central);
+    buildLegend(central);
+    buildBottom(central);
+
+    services::setMainWindow(this);
+    araedit->setFocus();
+}
+
+TForm1::~TForm1()
+{
+    if (services::mainWindow() == this)
+        services::setMainWindow(nullptr);
+}
+
+void TForm1::buildHeader(QWidget *parent)
+{
+    auto *Panel1 = new QFrame(parent);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(100 + 6);
+    auto *row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(3, 3, 3, 3);
+    row->setSpacing(6);
+
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(230, 100);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(widgets::logo(QSize(230, 100)));
+    Image1->setAccessibleName(kUygulamaAdi);
+    row->addWidget(Image1);
+
+    auto *GridPanel1 = new QWidget(Panel1);
+    GridPanel1->setObjectName(QStringLiteral("GridPanel1"));
+    GridPanel1->setFixedWidth(442);
+    auto *grid = new QGridLayout(GridPanel1);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(0);
+    kullanicilbl = valueLabel("kullanicilbl", GridPanel1);
+    cariadilbl = valueLabel("cariadilbl", GridPanel1);
+    saticilbl = valueLabel("saticilbl", GridPanel1);
+    const QList<std::pair<QString, QLabel *>> rows = {
+        {QStringLiteral("Kullanıcı: "), kullanicilbl},
+        {QStringLiteral("Firma: "), cariadilbl},
+        {QStringLiteral("Temsilci: "), saticilbl},
+    };
+    for (int r = 0; r < rows.size(); ++r) {
+        QLabel *caption = captionLabel(rows[r].first, GridPanel1);
+        caption->setBuddy(rows[r].second);
+        rows[r].second->setAccessibleName(rows[r].first.trimmed());
+        grid->addWidget(caption, r, 0);
+        grid->addWidget(rows[r].second, r, 1);
+        grid->setRowStretch(r, 1);
+    }
+    // 18.27 % and 81.73 % of the panel.
+    grid->setColumnMinimumWidth(0, 81);
+    grid->setColumnStretch(0, 1827);
+    grid->setColumnStretch(1, 8173);
+    row->addWidget(GridPanel1);
+    row->addStretch(1);
+
+    RxGIFAnimator1 = new widgets::AnimatedPicture(Panel1);
+    RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
+    RxGIFAnimator1->setFixedSize(409, 100);
+    RxGIFAnimator1->setFit(widgets::AnimatedPicture::Fit::Stretch);
+    RxGIFAnimator1->setCentered(true);
+    row->addWidget(RxGIFAnimator1);
+
+    Button3 = new QToolButton(Panel1);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setFixedSize(84, 94);
+    Button3->setIcon(widgets::generalMenuImages().icon(0));
+    Button3->setIconSize(QSize(48, 48));
+    Button3->setPopupMode(QToolButton::MenuButtonPopup);
+    Button3->setMenu(Genelmenu);
+    Button3->setAccessibleName(QStringLiteral("Genel Menü"));
+    Button3->setToolTip(QStringLiteral("Genel Menü"));
+    row->addWidget(Button3);
+
+    static_cast<QVBoxLayout *>(parent->layout())->addWidget(Panel1);
+}
+
+void TForm1::buildSearchPanel(QWidget *parent)
+{
+    auto *Panel2 = new QFrame(parent);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel2->setFixedHeight(35);
+    auto *row = new QHBoxLayout(Panel2);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(4);
+
+    auto *Image2 = new QLabel(Panel2);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setPixmap(widgets::iconPixmap(widgets::Icon::Search, 24));
+    row->addWidget(Image2);
+
+    araedit = new QLineEdit(Panel2);
+    araedit->setObjectName(QStringLiteral("araedit"));
+    araedit->setFixedWidth(340);
+    araedit->setFont(widgets::programFontPx(20, false));
+    araedit->setAccessibleName(QStringLiteral("Stok Ara"));
+    forceTurkishUpperCase(araedit);
+    Image2->setBuddy(araedit);
+    row->addWidget(araedit);
+
+    SpeedButton2 = new QToolButton(Panel2);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setIcon(widgets::icon(widgets::Icon::Search));
+    SpeedButton2->setToolTip(QStringLiteral("Ara"));
+    SpeedButton2->setAccessibleName(QStringLiteral("Ara"));
+    row->addWidget(SpeedButton2);
+
+    SpeedButton1 = new QToolButton(Panel2);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setIcon(widgets::icon(widgets::Icon::Clear));
+    SpeedButton1->setToolTip(QStringLiteral("Temizle"));
+    SpeedButton1->setAccessibleName(QStringLiteral("Temizle"));
+    row->addWidget(SpeedButton1);
+
+    musteritus = new QPushButton(QStringLiteral("Başka Cari Seç"), Panel2);
+    musteritus->setObjectName(QStringLiteral("musteritus"));
+    musteritus->setFixedWidth(149);
+    musteritus->setVisible(false);
+    row->addWidget(musteritus);
+
+    widgets::BusyIndicator **indicators[] = {&gifstokara, &gifyeniler, &gifkampanyali,
+                                             &gifduyuru, &gifoncekiler, &gifekstre};
+    const char *names[] = {"gifstokara", "gifyeniler", "gifkampanyali", "gifduyuru", "gifoncekiler", "gifekstre"};
+    for (int i = 0; i < 6; ++i) {
+        auto *b = new widgets::BusyIndicator(Panel2);
+        b->setObjectName(QString::fromLatin1(names[i]));
+        b->setFixedSize(28, 27);
+        b->setHidesWhenStopped(true);
+        b->setVisible(false);
+        row->addWidget(b);
+        *indicators[i] = b;
+    }
+    row->addStretch(1);
+    static_cast<QVBoxLayout *>(parent->layout())->addWidget(Panel2);
+}
+
+QWidget *TForm1::addPage(const char *name, const QString &caption, int icon)
+{
+    auto *page = new QWidget(sPageControl1);
+    page->setObjectName(QString::fromLatin1(name));
+    page->setAccessibleName(caption);
+    m_tabNames.insert(page, caption);
+    sPageControl1->addTab(page, widgets::tabImages().icon(icon), caption);
+    return page;
+}
+
+void TForm1::buildPages(QWidget *parent)
+{
+    sPageControl1 = new QTabWidget(parent);
+    sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
+    sPageControl1->setIconSize(QSize(32, 32));
+    sPageControl1->setDocumentMode(false);
+    sPageControl1->tabBar()->setExpanding(false);
+    sPageControl1->tabBar()->setFont(widgets::programFontPx(13, true));
+    // Tab size 120 × 45; the theme gives the white captions on sapphire tabs.
+    sPageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 120px; height: 45px; padding: 4px 4px; }"));
+
+    sstoklistesi = addPage("sstoklistesi", QStringLiteral("Stok Listesi"), 0);
+    ssepet = addPage("ssepet", QStringLiteral("Sepet"), 8);
+    sonceki = addPage("sonceki", QStringLiteral("Önceki Siparişler"), 3);
+    sccariekstre = addPage("sccariekstre", QStringLiteral("Cari Ekstre"), 1);
+    syeniler = addPage("syeniler", QStringLiteral("Yeni Stoklar"), 10);
+    skampanyali = addPage("skampanyali", QStringLiteral("Kampanyalı Stoklar"), 6);
+    sTabSheetduyuru = addPage("sTabSheetduyuru", QStringLiteral("Duyurular"), 5);
+    sTabbakiyeler = addPage("sTabbakiyeler", QStringLiteral("Bakiyeler"), 7);
+    ss = addPage("ss", QStringLiteral("Sanal Pos"), 12);
+    sPageControl1->setCurrentWidget(sstoklistesi);
+    static_cast<QVBoxLayout *>(parent->layout())->addWidget(sPageControl1, 1);
+}
+
+void TForm1::buildLegend(QWidget *parent)
+{
+    auto *Panel3 = new QFrame(parent);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFixedHeight(27);
+    auto *row = new QHBoxLayout(Panel3);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(2);
+    auto *title = new QLabel(QStringLiteral("Durum Açıklaması:    "), Panel3);
+    title->setObjectName(QStringLiteral("Label4"));
+    row->addWidget(title);
+    const QList<std::pair<int, QString>> states = {
+        {1, QStringLiteral(" Stok mevcut  ")},
+        {2, QStringLiteral(" Telefon Açınız  ")},
+        {3, QStringLiteral(" Yolda  ")},
+        {5, QStringLiteral(" Tedarik Sürecinde ")},
+        {4, QStringLiteral(" Özel Sipariş  ")},
+        {0, QStringLiteral(" Yok  ")},
+    };
+    QPalette legendPalette = Panel3->palette();
+    legendPalette.setColor(QPalette::WindowText, QColor(0x43, 0x4C, 0x58));
+    for (const auto &[durum, caption] : states) {
+        auto *picture = new QLabel(Panel3);
+        picture->setObjectName(QStringLiteral("durumresim%1").arg(durum));
+        picture->setPixmap(widgets::statePicture(durum, 24));
+        picture->setAccessibleName(caption.trimmed());
+        auto *label = new QLabel(caption, Panel3);
+        label->setObjectName(QStringLiteral("durumyazi%1").arg(durum));
+        label->setFont(widgets::programFontPx(13, true));
+        label->setPalette(legendPalette);
+        row->addWidget(picture);
+        row->addWidget(label);
+    }
+    row->addStretch(1);
+    static_cast<QVBoxLayout *>(parent->layout())->addWidget(Panel3);
+}
+
+void TForm1::buildBottom(QWidget *parent)
+{
+    auto *Panel5 = new QFrame(parent);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    Panel5->setFixedHeight(40);
+    auto *row = new QHBoxLayout(Panel5);
+    row->setContentsMargins(0, 0, 0, 0);
+    kayanyazi = new widgets::Marquee(Panel5);
+    kayanyazi->setObjectName(QStringLiteral("kayanyazi"));
+    kayanyazi->setFont(widgets::arialFontPx(24));
+    kayanyazi->setItemSpacing(5);
+    kayanyazi->setAutoFillBackground(true);
+    QPalette p = kayanyazi->palette();
+    p.setColor(QPalette::Window, QColor(0xE2, 0xEA, 0xF1));
+    kayanyazi->setPalette(p);
+    row->addWidget(kayanyazi);
+    RealTimeMarquee1 = new widgets::Marquee(Panel5);
+    RealTimeMarquee1->setObjectName(QStringLiteral("RealTimeMarquee1"));
+    RealTimeMarquee1->setVisible(false);
+    row->addWidget(RealTimeMarquee1);
+    static_cast<QVBoxLayout *>(parent->layout())->addWidget(Panel5);
+}
+
+void TForm1::buildMenus()
+{
+    Genelmenu = new QMenu(this);
+    Genelmenu->setObjectName(QStringLiteral("Genelmenu"));
+    M1 = menuItem(Genelmenu, "M1", QStringLiteral("Mail Gönder"));
+    M1->setIcon(widgets::icon(widgets::Icon::Mail));
+    M1->setEnabled(false);
+    separator(Genelmenu, "N8");
+    N4 = menuItem(Genelmenu, "N4", QStringLiteral("Şifre Değiştirme İsteği"));
+    N4->setIcon(widgets::icon(widgets::Icon::PasswordRequest));
+    N4->setEnabled(false);
+    separator(Genelmenu, "N3");
+    webSitesi = menuItem(Genelmenu, "W1", QString());
+    webSitesi->setIcon(widgets::icon(widgets::Icon::WebSite));
+    connect(webSitesi, &QAction::triggered, this,
+            [] { services::current().openUrl(QUrl(kurulum().webAdresi)); });
+    separator(Genelmenu, "N2");
+    G1 = menuItem(Genelmenu, "G1", QStringLiteral("Çıkış"));
+    G1->setIcon(widgets::icon(widgets::Icon::Exit));
+    connect(G1, &QAction::triggered, this, &TForm1::G1Click);
+    separator(Genelmenu, "N10");
+    R1 = menuItem(Genelmenu, "R1", QStringLiteral("Raporlar"));
+    R1->setIcon(widgets::icon(widgets::Icon::Reports));
+    R1->setVisible(false);
+    R1->setEnabled(false);
+
+    popstok = new QMenu(this);
+    popstok->setObjectName(QStringLiteral("popstok"));
+    menuItem(popstok, "S2", QStringLiteral("Sepete Ekle"));
+    separator(popstok, "N5");
+    menuItem(popstok, "B1", QStringLiteral("Sipariş Bakiyeleriniz"));
+    separator(popstok, "N9");
+    menuItem(popstok, "S3", QStringLiteral("Siparişleri Göster"));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    menuItem(PopupMenu1, "Deitir1", QStringLiteral("Satır Değiştir"));
+    separator(PopupMenu1, "Sil1");
+    menuItem(PopupMenu1, "SatrSil1", QStringLiteral("Satır Sil"));
+    separator(PopupMenu1, "N1");
+    menuItem(PopupMenu1, "HepsiniSil1", QStringLiteral("Hepsini Sil"));
+
+    poponceki = new QMenu(this);
+    poponceki->setObjectName(QStringLiteral("poponceki"));
+    menuItem(poponceki, "S1", QStringLiteral("Siparişi İncele"));
+    separator(poponceki, "N6");
+    menuItem(poponceki, "SipariBakiyeleriniz1", QStringLiteral("Sipariş Bakiyeleriniz"));
+    separator(poponceki, "N7");
+    menuItem(poponceki, "T1", QStringLiteral("Tüm Siparişler"));
+
+    popekstre = new QMenu(this);
+    popekstre->setObjectName(QStringLiteral("popekstre"));
+    menuItem(popekstre, "H1", QStringLiteral("Hareket İncele"));
+}
+
+QString TForm1::sekmeAdi(QWidget *page) const
+{
+    return m_tabNames.value(page);
+}
+
+void TForm1::SekmeBasligiYaz(QWidget *page, int count)
+{
+    const int index = sPageControl1->indexOf(page);
+    if (index < 0)
+        return;
+    const QString name = m_tabNames.value(page);
+    sPageControl1->setTabText(index, count < 0 ? name : QString::number(count) + QLatin1Char('=') + name);
+}
+
+bool TForm1::FormCreate()
+{
+    _acilisadet = 0;
+    QApplication::setApplicationName(kBaslik);
+    setWindowTitle(kBaslik);
+    QFont messageFont = widgets::programFont(15);
+    messageFont.setPointSize(15);
+    services::setMessageFont(messageFont);
+    QApplication::setApplicationName(kUygulamaAdi);
+    QApplication::setApplicationDisplayName(kUygulamaAdi);
+    setWindowTitle(kBaslik);
+
+    sbilgi = TSonucBilgisi();
+    sbilgi.BilgiSayarAdi = BilgisayarAdiVer();
+    sbilgi.BilgisayarKullanici = KullaniciAdiVer();
+    sbilgi.Icip = IcIpVer();
+    sbilgi.BILGISAYARID = BilgisayarIDVer();
+
+    webSitesi->setText(kurulum().webHost());
+
+    if (!GirisYap())
+        return false;
+    baslangicIsleriniBaslat();
+    return true;
+}
+
+bool TForm1::GirisYap()
+{
+    const bool ok = girisDialogu && girisDialogu(*this);
+    if (!ok) {
+        services::current().exitProcess(0);
+        return false;
+    }
+    if (sbilgi.Disip.trimmed().isEmpty()) {
+        services::current().exitProcess(0);
+        return false;
+    }
+    RolDuzeniUygula();
+    Q_EMIT girisTamamlandi();
+    return true;
+}
+
+void TForm1::RolDuzeniUygula()
+{
+    const int tip = sbilgi.MusteriTipi;
+    const bool temsilci = tip == 1 || tip == 2;
+    musteritus->setVisible(temsilci);
+    R1->setVisible(temsilci);
+    sPageControl1->setTabVisible(sPageControl1->indexOf(skampanyali), tip != 4);
+}
+
+void TForm1::AnaBilgiYaz()
+{
+    kullanicilbl->setText(sbilgi.ADI);
+    cariadilbl->setText(sbilgi.CariAdi);
+    saticilbl->setText(sbilgi.SaticiAdi + QStringLiteral(" Telefonu: ") + sbilgi.SaticiTelefon
+                       + QStringLiteral(" email: ") + sbilgi.SaticiMail);
+}
+
+void TForm1::AnaBilgiAl()
+{
+    Synchronize([this] { AnaBilgiYaz(); });
+}
+
+void TForm1::baslangicIsleriniBaslat()
+{
+    const QList<std::function<void()>> steps = acilisAdimlari;
+    const QList<std::function<void()>> after = acilisSonrasi;
+    Async([this, steps] {
+        AnaBilgiAl();
+        for (const auto &step : steps)
+            step();
+    })->Await([after] {
+        for (const auto &step : after)
+            step();
+    });
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    const int answer = MesajGoster(QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"),
+                                   services::mtConfirmation, {services::mbYes, services::mbNo}, services::mbYes);
+    if (answer == services::mrYes)
+        services::current().exitProcess(0);
+}
+
+void TForm1::G1Click()
+{
+    close();
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The main window: header with the information labels, search panel, banner strip, the nine tab
+// pages, the status legend and the news line; menus, role layout, start-up and exit.
+
+#include "remote/records/baglantiu.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+
+#include <functional>
+
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace widgets {
+class AnimatedPicture;
+class BusyIndicator;
+class Marquee;
+} // namespace widgets
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The start-up sequence; false when the process is to end (login not completed).
+    bool FormCreate();
+
+    // Shows the login and applies the role layout; false when the process is to end.
+    bool GirisYap();
+    // Role table by sbilgi.MusteriTipi, applied once after login.
+    void RolDuzeniUygula();
+    // Fills the three information labels from the session record (main thread).
+    void AnaBilgiYaz();
+
+    // Runs the login dialog; replaceable in tests. Returns whether it ended with OK.
+    std::function<bool(TForm1 &)> girisDialogu;
+    // Steps of the start-up background work after AnaBilgiAl, in order (worker thread), and of
+    // its completion (main thread). Later screens plug in here.
+    QList<std::function<void()>> acilisAdimlari;
+    QList<std::function<void()>> acilisSonrasi;
+
+    TSonucBilgisi sbilgi;
+    int _acilisadet = 0;
+
+    // Header.
+    QLabel *Image1 = nullptr;
+    QLabel *kullanicilbl = nullptr;
+    QLabel *cariadilbl = nullptr;
+    QLabel *saticilbl = nullptr;
+    widgets::AnimatedPicture *RxGIFAnimator1 = nullptr;
+    QToolButton *Button3 = nullptr;
+    QMenu *Genelmenu = nullptr;
+    // Search panel.
+    QLineEdit *araedit = nullptr;
+    QToolButton *SpeedButton2 = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QPushButton *musteritus = nullptr;
+    widgets::BusyIndicator *gifstokara = nullptr;
+    widgets::BusyIndicator *gifyeniler = nullptr;
+    widgets::BusyIndicator *gifkampanyali = nullptr;
+    widgets::BusyIndicator *gifduyuru = nullptr;
+    widgets::BusyIndicator *gifoncekiler = nullptr;
+    widgets::BusyIndicator *gifekstre = nullptr;
+    widgets::AnimatedPicture *RxGIFAnimator2 = nullptr;
+    // Pages.
+    QTabWidget *sPageControl1 = nullptr;
+    QWidget *sstoklistesi = nullptr;
+    QWidget *ssepet = nullptr;
+    QWidget *sonceki = nullptr;
+    QWidget *sccariekstre = nullptr;
+    QWidget *syeniler = nullptr;
+    QWidget *skampanyali = nullptr;
+    QWidget *sTabSheetduyuru = nullptr;
+    QWidget *sTabbakiyeler = nullptr;
+    QWidget *ss = nullptr;
+    // Bottom.
+    widgets::Marquee *kayanyazi = nullptr;
+    widgets::Marquee *RealTimeMarquee1 = nullptr;
+    // General menu items.
+    QAction *M1 = nullptr;
+    QAction *N4 = nullptr;
+    QAction *webSitesi = nullptr;
+    QAction *G1 = nullptr;
+    QAction *R1 = nullptr;
+    // Popup menus of the grids.
+    QMenu *popstok = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QMenu *poponceki = nullptr;
+    QMenu *popekstre = nullptr;
+
+    // Tab captions: the count, "=" and the tab's name; a plain name for count < 0.
+    void SekmeBasligiYaz(QWidget *page, int count);
+    QString sekmeAdi(QWidget *page) const;
+
+Q_SIGNALS:
+    void girisTamamlandi();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildHeader(QWidget *parent);
+    void buildSearchPanel(QWidget *parent);
+    void buildPages(QWidget *parent);
+    void buildLegend(QWidget *parent);
+    void buildBottom(QWidget *parent);
+    void buildMenus();
+    QWidget *addPage(const char *name, const QString &caption, int icon);
+    void baslangicIsleriniBaslat();
+    void AnaBilgiAl();
+    void G1Click();
+
+    QHash<QWidget *, QString> m_tabNames;
+};
