@@ -1,0 +1,631 @@
+#include "demodata.h"
+
+#include "pricing.h"
+#include "resimler.h"
+#include "tservermethods1.h"
+#include "turkish.h"
+
+#include <QDateTime>
+#include <QSqlError>
+
+#include <cmath>
+#include <map>
+
+namespace server {
+
+namespace {
+
+// splitmix64: the same sequence on every platform and compiler.
+class Zar {
+public:
+    explicit Zar(quint64 seed) : m_state(seed) {}
+    quint64 next()
+    {
+        quint64 z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int aralik(int lo, int hi) { return lo + int(next() % quint64(hi - lo + 1)); } // inclusive
+    double oran() { return double(next() >> 11) / double(1ull << 53); }
+    bool olasilik(double p) { return oran() < p; }
+    template <class T>
+    const T &sec(const std::vector<T> &v) { return v[size_t(aralik(0, int(v.size()) - 1))]; }
+
+private:
+    quint64 m_state;
+};
+
+// A statement prepared once and executed with new values.
+class Hazir {
+public:
+    Hazir(QSqlDatabase &d, const QString &sql) : m_q(d)
+    {
+        if (!m_q.prepare(sql))
+            throw StoreError("cannot prepare: " + m_q.lastError().text().toStdString());
+    }
+    QSqlQuery &calistir(const QVariantList &values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            m_q.bindValue(i, baglanacak(values[i]));
+        if (!m_q.exec())
+            throw StoreError("demo insert failed: " + m_q.lastError().text().toStdString());
+        return m_q;
+    }
+    int id(const QVariantList &values)
+    {
+        QSqlQuery &q = calistir(values);
+        if (!q.next())
+            throw StoreError("insert returned no id");
+        const int v = q.value(0).toInt();
+        q.finish();
+        return v;
+    }
+
+private:
+    QSqlQuery m_q;
+};
+
+struct ParcaTuru {
+    const char *ad;
+    const char *grup;
+    const char *onek;
+    int sekil;
+    int fiyatAlt, fiyatUst;
+    std::vector<const char *> konumlar;
+};
+
+const std::vector<ParcaTuru> &parcaTurleri()
+{
+    static const std::vector<ParcaTuru> list = {
+        {"FREN BALATASI", "FREN SİSTEMİ", "FB", 0, 180, 1400, {"ÖN", "ARKA"}},
+        {"FREN DİSKİ", "FREN SİSTEMİ", "FD", 0, 450, 2600, {"ÖN", "ARKA"}},
+        {"FREN KALİPERİ", "FREN SİSTEMİ", "FK", 5, 1200, 4800, {"ÖN SOL", "ÖN SAĞ"}},
+        {"YAĞ FİLTRESİ", "FİLTRE", "YF", 1, 60, 420, {""}},
+        {"HAVA FİLTRESİ", "FİLTRE", "HF", 1, 90, 520, {""}},
+        {"POLEN FİLTRESİ", "FİLTRE", "PF", 1, 70, 380, {"KARBONLU", ""}},
+        {"YAKIT FİLTRESİ", "FİLTRE", "MF", 1, 110, 650, {""}},
+        {"AMORTİSÖR", "SÜSPANSİYON", "AM", 2, 650, 3900, {"ÖN", "ARKA"}},
+        {"ROTİL", "SÜSPANSİYON", "RT", 5, 150, 900, {"SOL", "SAĞ"}},
+        {"SALINCAK", "SÜSPANSİYON", "SL", 5, 480, 2600, {"ÖN SOL ALT", "ÖN SAĞ ALT"}},
+        {"Z ROT", "SÜSPANSİYON", "ZR", 2, 140, 780, {"ÖN", "ARKA"}},
+        {"TRİGER SETİ", "MOTOR", "TS", 3, 900, 5200, {"DEVİRDAİMLİ", ""}},
+        {"SU POMPASI", "MOTOR", "SP", 5, 520, 2900, {""}},
+        {"TERMOSTAT", "MOTOR", "TR", 5, 140, 760, {""}},
+        {"SİLİNDİR KAPAK CONTASI", "MOTOR", "SC", 5, 240, 1500, {""}},
+        {"BUJİ", "ELEKTRİK", "BJ", 4, 45, 420, {"İRİDYUM", "PLATİN", ""}},
+        {"ALTERNATÖR", "ELEKTRİK", "AL", 5, 2600, 9800, {"90A", "120A"}},
+        {"MARŞ MOTORU", "ELEKTRİK", "MM", 5, 2100, 8200, {""}},
+        {"FAR AMPULÜ", "ELEKTRİK", "FA", 4, 35, 340, {"H4", "H7", "H1"}},
+        {"DEBRİYAJ SETİ", "ŞANZIMAN", "DS", 3, 1600, 7400, {"RULMANLI", ""}},
+        {"VOLANT", "ŞANZIMAN", "VL", 0, 3800, 14500, {"ÇİFT KÜTLE", ""}},
+        {"RADYATÖR", "SOĞUTMA", "RD", 1, 1100, 4800, {"KLİMALI", "KLİMASIZ"}},
+        {"FAN MOTORU", "SOĞUTMA", "FN", 0, 950, 3600, {""}},
+        {"DIŞ DİKİZ AYNASI", "KAPORTA", "DA", 5, 420, 2200, {"SOL", "SAĞ"}},
+        {"SİLECEK SÜPÜRGESİ", "KAPORTA", "SS", 4, 90, 480, {"ÖN", "ARKA"}},
+    };
+    return list;
+}
+
+const std::vector<QString> &markalar()
+{
+    static const std::vector<QString> list = {
+        QStringLiteral("KOLTEK"),         QStringLiteral("ANADOLU PARÇA"), QStringLiteral("MARMARA OTO"),
+        QStringLiteral("EGE FREN"),       QStringLiteral("TRAKYA FİLTRE"), QStringLiteral("BOĞAZİÇİ"),
+        QStringLiteral("YILDIZ SANAYİ"),  QStringLiteral("KARTAL OTO"),    QStringLiteral("ATLAS PARÇA"),
+        QStringLiteral("ÇINAR OTOMOTİV"),
+    };
+    return list;
+}
+
+const std::vector<QColor> &markaRenkleri()
+{
+    static const std::vector<QColor> list = {
+        QColor(0x1F, 0x5F, 0xA8), QColor(0xB8, 0x3B, 0x2E), QColor(0x2E, 0x8B, 0x57), QColor(0xC7, 0x7D, 0x1A),
+        QColor(0x6A, 0x3D, 0x9A), QColor(0x17, 0x7E, 0x89), QColor(0x8C, 0x56, 0x3B), QColor(0x4B, 0x55, 0x63),
+        QColor(0xA8, 0x32, 0x6E), QColor(0x3C, 0x6E, 0x1F),
+    };
+    return list;
+}
+
+const std::vector<QString> &modeller()
+{
+    static const std::vector<QString> list = {
+        QStringLiteral("DOBLO 1.3 MJET"),   QStringLiteral("LINEA 1.4"),        QStringLiteral("EGEA 1.6 MJET"),
+        QStringLiteral("CLIO IV 1.5 DCI"),  QStringLiteral("MEGANE III 1.5"),   QStringLiteral("FLUENCE 1.6"),
+        QStringLiteral("CORSA D 1.3 CDTI"), QStringLiteral("ASTRA J 1.6"),      QStringLiteral("FOCUS III 1.6 TDCI"),
+        QStringLiteral("FIESTA 1.4"),       QStringLiteral("TRANSIT 2.2 TDCI"), QStringLiteral("CONNECT 1.8"),
+        QStringLiteral("GOLF VII 1.6 TDI"), QStringLiteral("PASSAT B7 2.0"),    QStringLiteral("CADDY 1.6 TDI"),
+        QStringLiteral("C-ELYSEE 1.6 HDI"), QStringLiteral("PARTNER 1.6 HDI"),  QStringLiteral("301 1.6"),
+        QStringLiteral("ACCENT BLUE 1.6"),  QStringLiteral("I20 1.4"),          QStringLiteral("COROLLA 1.4 D4D"),
+        QStringLiteral("YARIS 1.33"),       QStringLiteral("CIVIC 1.6 I-VTEC"), QStringLiteral("SANDERO 1.5 DCI"),
+    };
+    return list;
+}
+
+const std::vector<QString> &soyadlari()
+{
+    static const std::vector<QString> list = {
+        QStringLiteral("Yılmaz"), QStringLiteral("Kaya"),     QStringLiteral("Demir"),    QStringLiteral("Şahin"),
+        QStringLiteral("Çelik"),  QStringLiteral("Yıldız"),   QStringLiteral("Yıldırım"), QStringLiteral("Öztürk"),
+        QStringLiteral("Aydın"),  QStringLiteral("Özdemir"),  QStringLiteral("Arslan"),   QStringLiteral("Doğan"),
+        QStringLiteral("Kılıç"),  QStringLiteral("Aslan"),    QStringLiteral("Çetin"),    QStringLiteral("Kara"),
+        QStringLiteral("Koç"),    QStringLiteral("Kurt"),     QStringLiteral("Özkan"),    QStringLiteral("Şimşek"),
+        QStringLiteral("Polat"),  QStringLiteral("Erdoğan"),  QStringLiteral("Güneş"),    QStringLiteral("Aksoy"),
+        QStringLiteral("Tekin"),  QStringLiteral("Bulut"),    QStringLiteral("Karaca"),   QStringLiteral("Uçar"),
+    };
+    return list;
+}
+
+const std::vector<QString> &adlar()
+{
+    static const std::vector<QString> list = {
+        QStringLiteral("Mehmet"), QStringLiteral("Mustafa"), QStringLiteral("Ahmet"), QStringLiteral("Ali"),
+        QStringLiteral("Hüseyin"), QStringLiteral("Hasan"),  QStringLiteral("İbrahim"), QStringLiteral("Murat"),
+        QStringLiteral("Fatma"),  QStringLiteral("Ayşe"),    QStringLiteral("Emine"), QStringLiteral("Zeynep"),
+        QStringLiteral("Elif"),   QStringLiteral("Gökhan"),  QStringLiteral("Serkan"), QStringLiteral("Özlem"),
+    };
+    return list;
+}
+
+struct Sehir {
+    const char *il;
+    std::vector<const char *> ilceler;
+    const char *vergiDairesi;
+    const char *alanKodu;
+};
+
+const std::vector<Sehir> &sehirler()
+{
+    static const std::vector<Sehir> list = {
+        {"İSTANBUL", {"Bağcılar", "Esenler", "Ümraniye", "Kartal", "Bayrampaşa"}, "Güngören", "212"},
+        {"ANKARA", {"Yenimahalle", "Altındağ", "Etimesgut", "Sincan"}, "Ostim", "312"},
+        {"İZMİR", {"Bornova", "Karşıyaka", "Buca", "Çiğli"}, "Kemeraltı", "232"},
+        {"BURSA", {"Osmangazi", "Nilüfer", "Yıldırım"}, "Uludağ", "224"},
+        {"KONYA", {"Selçuklu", "Karatay", "Meram"}, "Selçuk", "332"},
+        {"ADANA", {"Seyhan", "Yüreğir", "Çukurova"}, "Ziyapaşa", "322"},
+        {"KAYSERİ", {"Melikgazi", "Kocasinan"}, "Erciyes", "352"},
+        {"ESKİŞEHİR", {"Odunpazarı", "Tepebaşı"}, "Anadolu", "222"},
+        {"SAMSUN", {"İlkadım", "Atakum", "Canik"}, "Gaziler", "362"},
+        {"GAZİANTEP", {"Şahinbey", "Şehitkamil"}, "Suburcu", "342"},
+    };
+    return list;
+}
+
+QString barkodUret(Zar &z)
+{
+    QString digits = QStringLiteral("869");
+    for (int i = 0; i < 9; ++i)
+        digits += QChar(u'0' + z.aralik(0, 9));
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += (digits[i].unicode() - u'0') * (i % 2 ? 3 : 1);
+    return digits + QChar(u'0' + (10 - sum % 10) % 10);
+}
+
+QString oemUret(Zar &z)
+{
+    switch (z.aralik(0, 3)) {
+    case 0: return QStringLiteral("%1 %2 %3").arg(z.aralik(1000, 9999)).arg(z.aralik(100, 999)).arg(z.aralik(100, 999));
+    case 1: return QStringLiteral("%1%2").arg(z.aralik(10, 99)).arg(z.aralik(1000000, 9999999));
+    case 2: return QStringLiteral("%1.%2.%3").arg(z.aralik(10, 99)).arg(z.aralik(100, 999)).arg(z.aralik(100, 999));
+    default: return QStringLiteral("%1 %2 %3 %4").arg(z.aralik(10, 99)).arg(z.aralik(10, 99)).arg(z.aralik(1, 9)).arg(z.aralik(100, 999));
+    }
+}
+
+double fiyatYuvarla(double v) { return std::round(v * 2.0) / 2.0; }
+
+QString tarihYazi(const QDate &d, int saniye) { return QDateTime(d, QTime(0, 0).addSecs(saniye)).toString(Qt::ISODate); }
+
+void katalog(QSqlDatabase &d, Zar &z, const DemoSecenekleri &s, std::vector<int> &stoklar)
+{
+    Hazir stok(d, QStringLiteral(
+                      "INSERT INTO stoklar (kod, barkodno, adi, digeradi, marka, model, anagrup, ozelkod, birim, oem1,"
+                      " oem2, oem3, oem4, oemno, ureticikodu, finishkod, dpkod, pkod, kdv, fiyat1, fiyat2, kampfiyat,"
+                      " yeni, durum, kalan, verilensiparis, arama) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                      " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING stokno"));
+    std::unique_ptr<Hazir> resim;
+    if (s.resimler)
+        resim = std::make_unique<Hazir>(d, QStringLiteral("INSERT INTO stok_resimleri (stokno, veri) VALUES (?, ?)"));
+    const auto &turler = parcaTurleri();
+    // One drawing per kind and brand, reused with the code written in: drawing stays cheap.
+    for (int i = 0; i < s.parcaSayisi; ++i) {
+        const int ti = z.aralik(0, int(turler.size()) - 1);
+        const ParcaTuru &tur = turler[size_t(ti)];
+        const int mi = z.aralik(0, int(markalar().size()) - 1);
+        const QString marka = markalar()[size_t(mi)];
+        const QString model = z.sec(modeller());
+        const QString konum = QString::fromUtf8(z.sec(tur.konumlar));
+        const QString kod = QStringLiteral("%1-%2").arg(QLatin1String(tur.onek)).arg(10000 + i * 7 % 90000 + i / 90000, 5, 10, QLatin1Char('0'));
+        const QString adi = QStringLiteral("%1%2 %3").arg(QString::fromUtf8(tur.ad), konum.isEmpty() ? QString() : u' ' + konum, model);
+        const QString digerAdi = QStringLiteral("%1 %2").arg(model.section(u' ', 0, 0), QString::fromUtf8(tur.ad).toLower());
+        QStringList oem;
+        const int oemSayisi = z.aralik(1, 4);
+        for (int k = 0; k < 4; ++k)
+            oem << (k < oemSayisi ? oemUret(z) : QString());
+        const QString barkod = barkodUret(z);
+        const QString uretici = QStringLiteral("%1%2").arg(marka.left(2)).arg(z.aralik(100000, 999999));
+        const double fiyat1 = fiyatYuvarla(tur.fiyatAlt + z.oran() * (tur.fiyatUst - tur.fiyatAlt));
+        const double fiyat2 = fiyatYuvarla(fiyat1 * 0.94);
+        const double kamp = z.olasilik(0.07) ? fiyatYuvarla(fiyat1 * (0.70 + 0.15 * z.oran())) : 0.0;
+        const int yeni = z.olasilik(0.05) ? 1 : 0;
+        double kalan = z.olasilik(0.78) ? z.aralik(1, 240) : 0;
+        int durum = 1;
+        if (kalan == 0)
+            durum = z.sec(std::vector<int>{0, 0, 2, 3, 4, 5});
+        const int kdv = tur.grup == std::string("KAPORTA") && z.olasilik(0.2) ? 10 : 20;
+        const QString finish = QStringLiteral("F%1").arg(z.aralik(1000, 9999));
+        const QString arama = aramaAnahtari({kod, adi, digerAdi, marka, model, oem.join(u' '), uretici, barkod, finish},
+                                            {kod, oem[0], oem[1], oem[2], oem[3], barkod, uretici});
+        const int stokno = stok.id({kod, barkod, adi, digerAdi, marka, model, QString::fromUtf8(tur.grup),
+                                    QStringLiteral("OK%1").arg(ti + 1, 2, 10, QLatin1Char('0')), QStringLiteral("ADET"),
+                                    oem[0], oem[1], oem[2], oem[3], oem[0], uretici, finish,
+                                    QStringLiteral("DP%1").arg(z.aralik(10, 99)), QStringLiteral("P%1").arg(ti + 1),
+                                    kdv, fiyat1, fiyat2, kamp, yeni, durum, kalan, double(z.aralik(0, 3) == 0 ? z.aralik(5, 60) : 0),
+                                    arama});
+        stoklar.push_back(stokno);
+        if (resim && !z.olasilik(0.12)) {
+            const QImage img = parcaResmi(tur.sekil, kod, marka, markaRenkleri()[size_t(mi)]);
+            resim->calistir({stokno, jpegYaz(img, 70)});
+        }
+    }
+}
+
+} // namespace
+
+const std::vector<DemoKullanici> &demoKullanicilari()
+{
+    static const std::vector<DemoKullanici> list = {
+        {"DEMO-MUSTERI", "DEMO", "1234", 0, "müşteri (tüm sekmeler)"},
+        {"DEMO-MUSTERI3", "MUSTERI3", "1234", 3, "müşteri, durum sütunları gizli"},
+        {"DEMO-MUSTERI4", "MUSTERI4", "1234", 4, "müşteri, kampanyasız"},
+        {"DEMO-TEMSILCI", "TEMSILCI", "1234", 1, "satış temsilcisi (kendi carileri)"},
+        {"DEMO-YONETICI", "YONETICI", "1234", 2, "bölge yöneticisi (tüm cariler, fiyat değiştirme)"},
+    };
+    return list;
+}
+
+void demoKatalogYukle(Store &store, const DemoSecenekleri &secenek)
+{
+    Zar z(secenek.tohum);
+    store.transaction([&](QSqlDatabase &d) {
+        std::vector<int> stoklar;
+        katalog(d, z, secenek, stoklar);
+    });
+}
+
+void demoVerisiYukle(Store &store, const DemoSecenekleri &s)
+{
+    if (!store.isEmpty())
+        throw StoreError("the database already has data; the demo data goes only into an empty database");
+    const QDate bugun = s.bugun.isValid() ? s.bugun : QDate::currentDate();
+    Zar z(s.tohum);
+    store.transaction([&](QSqlDatabase &d) {
+        std::vector<int> stoklar;
+        katalog(d, z, s, stoklar);
+
+        // Delivery and cargo.
+        Hazir teslim(d, QStringLiteral("INSERT INTO teslim_turleri (adi, sira) VALUES (?, ?)"));
+        int sira = 0;
+        for (const QString &t : {QStringLiteral("Gel Al"), QStringLiteral("Kargo ile Gönderim"),
+                                 QStringLiteral("Servis Aracı ile Teslim")})
+            teslim.calistir({t, ++sira});
+        Hazir kargoTuru(d, QStringLiteral("INSERT INTO kargo_turleri (adi, sira) VALUES (?, ?) RETURNING id"));
+        Hazir kargoFirma(d, QStringLiteral("INSERT INTO kargo_firmalari (kargoturu, adi, uyari) VALUES (?, ?, ?)"));
+        const int anlasmali = kargoTuru.id({QStringLiteral("Anlaşmalı Kargo"), 1});
+        const int aliciOdemeli = kargoTuru.id({QStringLiteral("Alıcı Ödemeli"), 2});
+        const int ambar = kargoTuru.id({QStringLiteral("Ambar / Otobüs"), 3});
+        kargoFirma.calistir({anlasmali, QStringLiteral("Yurtiçi Hızlı Kargo"), QStringLiteral("Saat 16:00'dan sonraki siparişler ertesi gün çıkar.")});
+        kargoFirma.calistir({aliciOdemeli, QStringLiteral("Aras Kargo Şubesi"), QString()});
+        kargoFirma.calistir({aliciOdemeli, QStringLiteral("MNG Kargo Şubesi"), QStringLiteral("Desi hesabı alıcıya aittir.")});
+        kargoFirma.calistir({aliciOdemeli, QStringLiteral("Sürat Kargo Şubesi"), QString()});
+        kargoFirma.calistir({ambar, QStringLiteral("Kardeşler Nakliyat"), QStringLiteral("Ambar teslimlerinde hasar kontrolü yapınız.")});
+        kargoFirma.calistir({ambar, QStringLiteral("Anadolu Otobüs Kargo"), QString()});
+        std::map<int, std::vector<int>> firmalar;
+        {
+            QSqlQuery q = run(d, QStringLiteral("SELECT sirano, kargoturu FROM kargo_firmalari"));
+            while (q.next())
+                firmalar[q.value(1).toInt()].push_back(q.value(0).toInt());
+        }
+
+        // Representatives.
+        Hazir satici(d, QStringLiteral("INSERT INTO saticilar (adi, telefon, mail) VALUES (?, ?, ?) RETURNING saticino"));
+        const std::vector<int> saticilar = {
+            satici.id({QStringLiteral("Ahmet Yılmaz"), QStringLiteral("0532 411 20 31"), QStringLiteral("ahmet.yilmaz@kolvex.example")}),
+            satici.id({QStringLiteral("Ayşe Demir"), QStringLiteral("0533 512 40 52"), QStringLiteral("ayse.demir@kolvex.example")}),
+            satici.id({QStringLiteral("Mehmet Kaya"), QStringLiteral("0535 613 60 73"), QStringLiteral("mehmet.kaya@kolvex.example")}),
+        };
+
+        // Customer accounts.
+        Hazir cari(d, QStringLiteral(
+                          "INSERT INTO cariler (carikod, cariadi, saticino, yetkili, ozelkod, anagrup, altgrup, adres1,"
+                          " adres2, ilce, il, tel1, tel2, fax1, gsm, email, vergidairesi, vergino, kod1, kod2, isk1, isk2,"
+                          " vade, vadekontrolgun, fiyatlistesi, arama) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                          " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING carino"));
+        Hazir cariIsk(d, QStringLiteral("INSERT INTO cari_iskontolari (carino, marka, isk1, isk2) VALUES (?, ?, ?, ?)"));
+        Hazir cariFiyat(d, QStringLiteral("INSERT INTO cari_fiyatlari (carino, stokno, fiyat) VALUES (?, ?, ?)"));
+        const std::vector<QString> ekler = {QStringLiteral("Oto Yedek Parça"), QStringLiteral("Otomotiv Ltd. Şti."),
+                                            QStringLiteral("Oto Sanayi ve Tic."), QStringLiteral("Yedek Parça San. Tic. A.Ş."),
+                                            QStringLiteral("Motorlu Araçlar"), QStringLiteral("Oto Servis")};
+        std::vector<int> cariler;
+        std::map<int, int> cariSaticisi;
+        for (int i = 0; i < s.cariSayisi; ++i) {
+            const QString soyad = z.sec(soyadlari());
+            const QString ad = z.sec(adlar());
+            const Sehir &sehir = z.sec(sehirler());
+            const QString ilce = QString::fromUtf8(z.sec(sehir.ilceler));
+            const QString il = QString::fromUtf8(sehir.il);
+            const QString cariadi = QStringLiteral("%1 %2").arg(soyad, z.sec(ekler)).toUpper();
+            const QString kod = QStringLiteral("120.%1.%2").arg(QString::fromUtf8(sehir.alanKodu)).arg(i + 1, 3, 10, QLatin1Char('0'));
+            const int sat = saticilar[size_t(i % 3)];
+            const QString tel = QStringLiteral("0%1 %2 %3 %4").arg(QString::fromUtf8(sehir.alanKodu)).arg(z.aralik(200, 799)).arg(z.aralik(10, 99)).arg(z.aralik(10, 99));
+            const QString mail = QStringLiteral("info@%1oto.example").arg(sikistir(soyad).toLower());
+            const double isk1 = z.sec(std::vector<double>{0, 5, 10, 15, 20, 25});
+            const double isk2 = isk1 > 0 && z.olasilik(0.4) ? 5.0 : 0.0;
+            const int carino = cari.id({kod, cariadi, sat, ad + u' ' + soyad, QStringLiteral("B%1").arg(z.aralik(1, 3)),
+                                        QStringLiteral("BAYİ"), z.sec(std::vector<QString>{QStringLiteral("A GRUBU"), QStringLiteral("B GRUBU"), QStringLiteral("C GRUBU")}),
+                                        QStringLiteral("%1 Sanayi Sitesi %2. Blok No:%3").arg(ilce).arg(z.aralik(1, 12)).arg(z.aralik(1, 80)),
+                                        QStringLiteral("%1 Mah.").arg(z.sec(std::vector<QString>{QStringLiteral("Atatürk"), QStringLiteral("Cumhuriyet"), QStringLiteral("Fatih"), QStringLiteral("Yeni")})),
+                                        ilce, il, tel, z.olasilik(0.5) ? tel.left(tel.size() - 2) + QString::number(z.aralik(10, 99)) : QString(),
+                                        z.olasilik(0.6) ? tel.left(tel.size() - 2) + QStringLiteral("00") : QString(),
+                                        QStringLiteral("05%1 %2 %3 %4").arg(z.aralik(30, 55)).arg(z.aralik(100, 999)).arg(z.aralik(10, 99)).arg(z.aralik(10, 99)),
+                                        mail, QString::fromUtf8(sehir.vergiDairesi), QString::number(z.aralik(100000000, 999999999) * 10LL + z.aralik(0, 9)),
+                                        QStringLiteral("BÖLGE %1").arg(i % 3 + 1), QString(), isk1, isk2, z.sec(std::vector<int>{30, 45, 60, 90}),
+                                        0, z.olasilik(0.2) ? 2 : 1,
+                                        aramaAnahtari({kod, cariadi, ad + u' ' + soyad, il, ilce}, {kod})});
+            cariler.push_back(carino);
+            cariSaticisi[carino] = sat;
+            if (z.olasilik(0.3))
+                cariIsk.calistir({carino, z.sec(markalar()), isk1 + 5, 0.0});
+            if (z.olasilik(0.2))
+                for (int k = 0; k < 5; ++k)
+                    cariFiyat.calistir({carino, z.sec(stoklar), fiyatYuvarla(100 + z.oran() * 900)});
+        }
+
+        // Users: the demo logins first, then one user per account.
+        Hazir kullanici(d, QStringLiteral("INSERT INTO kullanicilar (adi, sifre, mail, musteritipi, aktif, carino, saticino)"
+                                          " VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING sirano"));
+        Hazir bilgisayar(d, QStringLiteral("INSERT INTO bilgisayarlar (bilgisayarid, kullanici, kayittarihi) VALUES (?, ?, ?)"));
+        std::map<int, int> cariKullanicisi;
+        const QString kayit = tarihYazi(bugun.addDays(-200), 9 * 3600);
+        for (const DemoKullanici &u : demoKullanicilari()) {
+            const bool temsilci = u.musteriTipi == 1 || u.musteriTipi == 2;
+            const int carino = temsilci ? 0 : cariler[size_t(u.musteriTipi == 0 ? 0 : u.musteriTipi == 3 ? 1 : 2)];
+            const int sat = u.musteriTipi == 1 ? saticilar[0] : u.musteriTipi == 2 ? saticilar[1] : 0;
+            const int no = kullanici.id({QString::fromUtf8(u.adi), QString::fromUtf8(u.sifre),
+                                         QStringLiteral("%1@kolvex.example").arg(QString::fromUtf8(u.adi).toLower()),
+                                         u.musteriTipi, 1, carino, sat});
+            bilgisayar.calistir({QString::fromUtf8(u.bilgisayarId), no, kayit});
+            if (!temsilci)
+                cariKullanicisi[carino] = no;
+        }
+        for (size_t i = 3; i < cariler.size(); ++i) {
+            const int carino = cariler[i];
+            const int tip = z.sec(std::vector<int>{0, 0, 0, 3, 4});
+            const int no = kullanici.id({QStringLiteral("CARI%1").arg(carino), QStringLiteral("%1").arg(z.aralik(1000, 9999)),
+                                         QStringLiteral("cari%1@kolvex.example").arg(carino), tip, i % 17 == 5 ? 0 : 1, carino, 0});
+            cariKullanicisi[carino] = no;
+            bilgisayar.calistir({QStringLiteral("PC-%1-%2").arg(carino).arg(z.aralik(10000, 99999)), no, kayit});
+        }
+
+        // Carts.
+        Hazir sepet(d, QStringLiteral("INSERT INTO sepet (carino, stokno, barkod, stokadi, miktar, kdv, fiyat, isk1, isk2,"
+                                      " isk3, isk4, k, verenid, sec, tarih) SELECT ?, stokno, kod, adi, ?, kdv,"
+                                      " CASE WHEN kampfiyat > 0 THEN kampfiyat ELSE fiyat1 END, ?, ?, 0, 0,"
+                                      " CASE WHEN kampfiyat > 0 THEN 1 ELSE 0 END, ?, ?, ? FROM stoklar WHERE stokno = ?"));
+        auto iskontolar = [&](int carino, double &i1, double &i2) {
+            QSqlQuery q = run(d, QStringLiteral("SELECT isk1, isk2 FROM cariler WHERE carino = ?"), {carino});
+            q.next();
+            i1 = q.value(0).toDouble();
+            i2 = q.value(1).toDouble();
+        };
+        for (size_t i = 0; i < cariler.size(); ++i) {
+            if (i != 0 && !z.olasilik(0.35))
+                continue;
+            const int carino = cariler[i];
+            double i1, i2;
+            iskontolar(carino, i1, i2);
+            const int n = i == 0 ? 4 : z.aralik(1, 6);
+            for (int k = 0; k < n; ++k)
+                sepet.calistir({carino, double(z.aralik(1, 10)), i1, i2, cariKullanicisi[carino], k % 3 == 0 ? 0 : 1,
+                                tarihYazi(bugun.addDays(-z.aralik(0, 6)), z.aralik(8 * 3600, 18 * 3600)),
+                                stoklar[size_t(z.aralik(0, int(stoklar.size()) - 1))]});
+        }
+
+        // Orders, and invoices for what was delivered.
+        Hazir siparis(d, QStringLiteral("INSERT INTO siparisler (carino, tarih, teslimid, kargoid, kargofirma, aciklama,"
+                                        " bizimmesaj, saticinotu, verenid, durum) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                        " RETURNING idno"));
+        Hazir satir(d, QStringLiteral("INSERT INTO siparis_satirlari (idno, sepetsirano, stokno, barkod, stokadi, miktar,"
+                                      " teslimedilen, kalan, kdv, fiyat, ilkfiyat, isk1, isk2, k, verenid)"
+                                      " SELECT ?, ?, stokno, kod, adi, ?, ?, ?, kdv, fiyat1, fiyat1, ?, ?, 0, ?"
+                                      " FROM stoklar WHERE stokno = ? RETURNING fiyat, kdv, stokno"));
+        Hazir hareket(d, QStringLiteral("INSERT INTO cari_hareketler (carino, tarih, turadi, evrakno, borc, alacak,"
+                                        " aciklama, vade, saticino) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING idno"));
+        Hazir faturaSatiri(d, QStringLiteral("INSERT INTO fatura_satirlari (idno, stokno, miktar, fiyat, isk1, isk2, kdv,"
+                                             " masraf, aciklama) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Hazir tahsilat(d, QStringLiteral("INSERT INTO tahsilat_satirlari (idno, tarih, turu, cins, vade, tutar, aciklama,"
+                                         " evrakno, ref, saat) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Hazir sanalpos(d, QStringLiteral("INSERT INTO sanalpos (idno, tarih, kartsahibi, kartno, banka, taksit, tutar,"
+                                         " onaykodu) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        const std::vector<QString> notlar = {QString(), QString(), QStringLiteral("Acil lütfen."),
+                                             QStringLiteral("Öğleden önce teslim edilirse sevinirim."),
+                                             QStringLiteral("Faturayı şirket adına kesiniz.")};
+        int evrak = 1000;
+        for (size_t ci = 0; ci < cariler.size(); ++ci) {
+            const int carino = cariler[ci];
+            const int vade = scalar(d, QStringLiteral("SELECT vade FROM cariler WHERE carino = ?"), {carino}, 30).toInt();
+            double i1, i2;
+            iskontolar(carino, i1, i2);
+            double bakiye = 0;
+            // An opening balance carried over.
+            const double devir = fiyatYuvarla(z.aralik(0, 40) * 250.0);
+            if (devir > 0) {
+                hareket.id({carino, tarihYazi(bugun.addDays(-180), 8 * 3600), QStringLiteral("Devir"),
+                            QStringLiteral("DVR%1").arg(carino), devir, 0.0, QStringLiteral("Önceki dönemden devir"), 0,
+                            cariSaticisi[carino]});
+                bakiye += devir;
+            }
+            const int siparisSayisi = ci == 0 ? 12 : z.aralik(2, 9);
+            for (int k = 0; k < siparisSayisi; ++k) {
+                const int gun = z.aralik(0, 170);
+                const QDate tarih = bugun.addDays(-gun);
+                int durum;
+                if (gun > 30)
+                    durum = z.olasilik(0.9) ? Tamamlandi : (z.olasilik(0.5) ? SevkEdildi : Iptal);
+                else
+                    durum = z.sec(std::vector<int>{Alindi, Alindi, Onaylandi, Goruldu, ParcaliHazirlandi, Hazirlandi, SevkEdildi, Tamamlandi});
+                const int kargo = z.sec(std::vector<int>{anlasmali, aliciOdemeli, ambar});
+                const int idno = siparis.id({carino, tarihYazi(tarih, z.aralik(8 * 3600, 18 * 3600)), z.aralik(1, 3), kargo,
+                                             z.sec(firmalar[kargo]), z.sec(notlar),
+                                             durum >= Onaylandi ? QStringLiteral("Siparişiniz işleme alınmıştır.") : QString(),
+                                             z.olasilik(0.25) ? QStringLiteral("Müşteri vadeli çalışıyor, hatırlatınız.") : QString(),
+                                             cariKullanicisi[carino], durum});
+                std::vector<FaturaSatiri> faturaSatirlari;
+                std::vector<int> faturaStoklari;
+                const int satirSayisi = z.aralik(1, 7);
+                for (int l = 0; l < satirSayisi; ++l) {
+                    const double miktar = z.aralik(1, 12);
+                    double teslimAdet = 0;
+                    if (durum == Tamamlandi || durum == SevkEdildi)
+                        teslimAdet = z.olasilik(0.85) ? miktar : std::floor(miktar / 2);
+                    else if (durum == ParcaliHazirlandi || durum == Hazirlandi)
+                        teslimAdet = z.olasilik(0.3) ? std::floor(miktar / 2) : 0;
+                    const double kalan = durum == Iptal || durum == Tamamlandi ? 0 : miktar - teslimAdet;
+                    QSqlQuery &q = satir.calistir({idno, 0, miktar, teslimAdet, kalan, i1, i2, cariKullanicisi[carino],
+                                                   stoklar[size_t(z.aralik(0, int(stoklar.size()) - 1))]});
+                    q.next();
+                    const double fiyat = q.value(0).toDouble(), kdv = q.value(1).toDouble();
+                    const int stokno = q.value(2).toInt();
+                    q.finish();
+                    if (teslimAdet > 0) {
+                        faturaSatirlari.push_back({teslimAdet, fiyat, i1, i2, kdv, 0});
+                        faturaStoklari.push_back(stokno);
+                    }
+                }
+                if (!faturaSatirlari.empty()) {
+                    const FaturaToplami t = faturaToplami(faturaSatirlari);
+                    const QDate ftarih = tarih.addDays(z.aralik(0, 3));
+                    const int hid = hareket.id({carino, tarihYazi(ftarih, 17 * 3600), QStringLiteral("Satış Faturası"),
+                                                QStringLiteral("KLV%1").arg(++evrak, 6, 10, QLatin1Char('0')), t.kdvDahil, 0.0,
+                                                QStringLiteral("%1 nolu sipariş").arg(idno), vade, cariSaticisi[carino]});
+                    for (size_t f = 0; f < faturaSatirlari.size(); ++f) {
+                        const FaturaSatiri &fs = faturaSatirlari[f];
+                        faturaSatiri.calistir({hid, faturaStoklari[f], fs.miktar, fs.fiyat, fs.isk1, fs.isk2, fs.kdv, 0.0, QString()});
+                    }
+                    bakiye += t.kdvDahil;
+                }
+            }
+            // Collections and the odd payment back, so that balances come out mixed.
+            const int tahsilatSayisi = z.aralik(1, 4);
+            for (int k = 0; k < tahsilatSayisi; ++k) {
+                const QDate tarih = bugun.addDays(-z.aralik(1, 150));
+                const double tutar = std::max(100.0, fiyatYuvarla(bakiye * (0.1 + 0.3 * z.oran())));
+                const bool kart = z.olasilik(0.35);
+                const QString no = QStringLiteral("TH%1").arg(++evrak, 6, 10, QLatin1Char('0'));
+                const int hid = hareket.id({carino, tarihYazi(tarih, 11 * 3600), QStringLiteral("Tahsilat"), no, 0.0, tutar,
+                                            kart ? QStringLiteral("Sanal pos tahsilatı") : QStringLiteral("Tahsilat"), 0,
+                                            cariSaticisi[carino]});
+                const QString cins = kart ? QStringLiteral("Kredi Kartı") : z.sec(std::vector<QString>{QStringLiteral("Nakit"), QStringLiteral("Havale/EFT"), QStringLiteral("Çek")});
+                tahsilat.calistir({hid, tarih.toString(Qt::ISODate), QStringLiteral("Tahsilat"), cins,
+                                   tarih.addDays(cins == QLatin1String("Çek") ? 60 : 0).toString(Qt::ISODate), tutar,
+                                   kart ? QStringLiteral("Sanal pos ödemesi") : QString(), no,
+                                   kart ? QStringLiteral("REF%1").arg(z.aralik(100000, 999999)) : QString(), QStringLiteral("11:00")});
+                if (kart)
+                    sanalpos.calistir({hid, tarihYazi(tarih, 11 * 3600), scalar(d, QStringLiteral("SELECT yetkili FROM cariler WHERE carino = ?"), {carino}).toString().toUpper(),
+                                       QStringLiteral("5400 **** **** %1").arg(z.aralik(1000, 9999)),
+                                       z.sec(std::vector<QString>{QStringLiteral("Ziraat"), QStringLiteral("Halkbank"), QStringLiteral("Vakıfbank")}),
+                                       z.sec(std::vector<int>{1, 1, 3, 6}), tutar, QStringLiteral("%1").arg(z.aralik(100000, 999999))});
+                bakiye -= tutar;
+            }
+            if (z.olasilik(0.1)) {
+                const QDate tarih = bugun.addDays(-z.aralik(1, 90));
+                const QString no = QStringLiteral("TD%1").arg(++evrak, 6, 10, QLatin1Char('0'));
+                const int hid = hareket.id({carino, tarihYazi(tarih, 14 * 3600), QStringLiteral("Tediye"), no, 500.0, 0.0,
+                                            QStringLiteral("Fazla ödeme iadesi"), 0, cariSaticisi[carino]});
+                tahsilat.calistir({hid, tarih.toString(Qt::ISODate), QStringLiteral("Tediye"), QStringLiteral("Havale/EFT"),
+                                   tarih.toString(Qt::ISODate), 500.0, QStringLiteral("İade"), no, QString(), QStringLiteral("14:00")});
+            }
+        }
+
+        // Published content.
+        const std::vector<std::pair<QString, QString>> duyurular = {
+            {QStringLiteral("Kampanyalı ürünlerde %30'a varan indirim"), QStringLiteral("#KAMPANYA#")},
+            {QStringLiteral("Yeni gelen ürünlerimizi inceleyin"), QStringLiteral("#YENİ#")},
+            {QStringLiteral("Fren balatalarında yeni seri"), QStringLiteral("FREN BALATASI")},
+            {QStringLiteral("Bayram tatili sevkiyat programı"), QString()},
+        };
+        Hazir duyuru(d, QStringLiteral("INSERT INTO duyurular (sira, baslik, arama, resim) VALUES (?, ?, ?, ?)"));
+        Hazir reklam(d, QStringLiteral("INSERT INTO reklamlar (sira, baslik, arama, resim) VALUES (?, ?, ?, ?)"));
+        sira = 0;
+        for (const auto &[baslik, arama] : duyurular) {
+            const QImage img = afis(600, 400, baslik, QStringLiteral("Kolvex Otomotiv"), QColor(0x00, 0x40, 0x80),
+                                    QColor(0x1F, 0x8F, 0xC8).darker(100 + 20 * sira));
+            duyuru.calistir({++sira, baslik, arama, pngYaz(img)});
+        }
+        const std::vector<std::pair<QString, QString>> reklamlar = {
+            {QStringLiteral("Bahar kampanyası başladı"), QStringLiteral("#KAMPANYA#")},
+            {QStringLiteral("Yeni ürünler stoklarımızda"), QStringLiteral("#YENİ#")},
+            {QStringLiteral("Triger setlerinde özel fiyat"), QStringLiteral("TRİGER SETİ")},
+        };
+        sira = 0;
+        for (const auto &[baslik, arama] : reklamlar) {
+            const QImage img = afis(600, 400, baslik, QStringLiteral("Detaylar için tıklayınız"), QColor(0xB8, 0x3B, 0x2E),
+                                    QColor(0xE0, 0x8A, 0x1E));
+            reklam.calistir({++sira, baslik, arama, jpegYaz(img, 80)});
+        }
+        auto icerik = [&](const QString &key, const QByteArray &data) {
+            run(d, QStringLiteral("INSERT INTO icerikler (anahtar, veri) VALUES (?, ?)"), {key, data});
+        };
+        QList<QImage> kareler;
+        for (int i = 0; i < 4; ++i)
+            kareler << afis(409, 100, i % 2 ? QStringLiteral("Kolvex B2B") : QStringLiteral("7/24 Sipariş"),
+                            QStringLiteral("Otomotiv yedek parça"), QColor(0x00, 0x40, 0x80), QColor(0x2A, 0x7F, 0xBF), i * 15);
+        icerik(QStringLiteral("banner1"), gifYaz(kareler, 80));
+        QList<QImage> serit;
+        for (int i = 0; i < 3; ++i)
+            serit << afis(1200, 48, QStringLiteral("Siparişleriniz aynı gün kargoda  •  Kampanyalı ürünleri kaçırmayın"),
+                          QString(), QColor(0xC7, 0x7D, 0x1A), QColor(0xB8, 0x3B, 0x2E), i * 20);
+        icerik(QStringLiteral("banner2"), gifYaz(serit, 120));
+        icerik(QStringLiteral("banner3"), bmpYaz(afis(900, 60, QStringLiteral("Kolvex Otomotiv  —  Güvenilir parça, hızlı teslimat"),
+                                                      QString(), QColor(0x2E, 0x8B, 0x57), QColor(0x17, 0x7E, 0x89))));
+        auto ayar = [&](const QString &key, const QString &value) {
+            run(d, QStringLiteral("INSERT INTO ayarlar (anahtar, deger) VALUES (?, ?)"), {key, value});
+        };
+        ayar(QStringLiteral("kayanyazi"),
+             QStringLiteral("<b>Kolvex Otomotiv</b> B2B sistemine hoş geldiniz. "
+                            "<font color=\"#B83B2E\">Kampanyalı ürünlerde %30'a varan indirim!</font> "
+                            "Saat 16:00'ya kadar verilen siparişler aynı gün kargoda."));
+        ayar(QStringLiteral("surum"), QStringLiteral("5"));
+    });
+}
+
+void aramaAnahtarlariniYenile(Store &store)
+{
+    store.transaction([&](QSqlDatabase &d) {
+        QSqlQuery s = run(d, QStringLiteral("SELECT stokno, kod, adi, digeradi, marka, model, oem1, oem2, oem3, oem4,"
+                                            " oemno, ureticikodu, barkodno, finishkod FROM stoklar"));
+        std::vector<std::pair<int, QString>> stok;
+        while (s.next()) {
+            QStringList texts, codes;
+            for (int i = 1; i < 14; ++i)
+                texts << s.value(i).toString();
+            codes << s.value(1).toString() << s.value(6).toString() << s.value(7).toString() << s.value(8).toString()
+                  << s.value(9).toString() << s.value(10).toString() << s.value(11).toString() << s.value(12).toString();
+            stok.emplace_back(s.value(0).toInt(), aramaAnahtari(texts, codes));
+        }
+        for (const auto &[no, key] : stok)
+            run(d, QStringLiteral("UPDATE stoklar SET arama = ? WHERE stokno = ?"), {key, no});
+        QSqlQuery c = run(d, QStringLiteral("SELECT carino, carikod, cariadi, yetkili, il, ilce FROM cariler"));
+        std::vector<std::pair<int, QString>> cari;
+        while (c.next())
+            cari.emplace_back(c.value(0).toInt(),
+                              aramaAnahtari({c.value(1).toString(), c.value(2).toString(), c.value(3).toString(),
+                                             c.value(4).toString(), c.value(5).toString()},
+                                            {c.value(1).toString()}));
+        for (const auto &[no, key] : cari)
+            run(d, QStringLiteral("UPDATE cariler SET arama = ? WHERE carino = ?"), {key, no});
+    });
+}
+
+} // namespace server

@@ -1,0 +1,503 @@
+#include "store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <unordered_map>
+#include <vector>
+
+namespace server {
+
+std::atomic<quint64> Store::s_nextId{1};
+
+namespace {
+
+// Connections opened by this thread, removed when the thread ends.
+struct ThreadConnections {
+    std::unordered_map<quint64, QString> names;
+    ~ThreadConnections()
+    {
+        for (const auto &entry : names)
+            QSqlDatabase::removeDatabase(entry.second);
+    }
+};
+thread_local ThreadConnections t_connections;
+
+// Every connection name per store, so the store can close them all when it goes away.
+QMutex g_namesMutex;
+std::unordered_map<quint64, std::vector<QString>> g_names;
+
+QString errorText(const QSqlError &e)
+{
+    QString t = e.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("unknown database error") : t;
+}
+
+// Schema migrations; %PK% is an auto-numbered key, %BLOB% a byte column.
+const std::vector<std::vector<const char *>> &migrations()
+{
+    static const std::vector<std::vector<const char *>> list = {
+        {
+            "CREATE TABLE ayarlar (anahtar TEXT PRIMARY KEY, deger TEXT NOT NULL)",
+            "CREATE TABLE icerikler (anahtar TEXT PRIMARY KEY, veri %BLOB% NOT NULL)",
+            "CREATE TABLE saticilar (saticino %PK%, adi TEXT NOT NULL, telefon TEXT NOT NULL DEFAULT '',"
+            " mail TEXT NOT NULL DEFAULT '')",
+            "CREATE TABLE cariler (carino %PK%, carikod TEXT NOT NULL UNIQUE, cariadi TEXT NOT NULL,"
+            " saticino INTEGER NOT NULL DEFAULT 0, yetkili TEXT NOT NULL DEFAULT '', ozelkod TEXT NOT NULL DEFAULT '',"
+            " anagrup TEXT NOT NULL DEFAULT '', altgrup TEXT NOT NULL DEFAULT '', adres1 TEXT NOT NULL DEFAULT '',"
+            " adres2 TEXT NOT NULL DEFAULT '', ilce TEXT NOT NULL DEFAULT '', il TEXT NOT NULL DEFAULT '',"
+            " ulke TEXT NOT NULL DEFAULT 'TÜRKİYE', tel1 TEXT NOT NULL DEFAULT '', tel2 TEXT NOT NULL DEFAULT '',"
+            " fax1 TEXT NOT NULL DEFAULT '', fax2 TEXT NOT NULL DEFAULT '', gsm TEXT NOT NULL DEFAULT '',"
+            " email TEXT NOT NULL DEFAULT '', vergidairesi TEXT NOT NULL DEFAULT '', vergino TEXT NOT NULL DEFAULT '',"
+            " kod1 TEXT NOT NULL DEFAULT '', kod2 TEXT NOT NULL DEFAULT '', kod3 TEXT NOT NULL DEFAULT '',"
+            " kod4 TEXT NOT NULL DEFAULT '', kod5 TEXT NOT NULL DEFAULT '',"
+            " isk1 DOUBLE PRECISION NOT NULL DEFAULT 0, isk2 DOUBLE PRECISION NOT NULL DEFAULT 0,"
+            " isk3 DOUBLE PRECISION NOT NULL DEFAULT 0, isk4 DOUBLE PRECISION NOT NULL DEFAULT 0,"
+            " vade INTEGER NOT NULL DEFAULT 30, vadekontrolgun INTEGER NOT NULL DEFAULT 0,"
+            " vadekontrolay INTEGER NOT NULL DEFAULT 0, fiyatlistesi INTEGER NOT NULL DEFAULT 1,"
+            " arama TEXT NOT NULL DEFAULT '')",
+            "CREATE TABLE cari_iskontolari (carino INTEGER NOT NULL REFERENCES cariler(carino), marka TEXT NOT NULL,"
+            " isk1 DOUBLE PRECISION NOT NULL DEFAULT 0, isk2 DOUBLE PRECISION NOT NULL DEFAULT 0,"
+            " isk3 DOUBLE PRECISION NOT NULL DEFAULT 0, isk4 DOUBLE PRECISION NOT NULL DEFAULT 0,"
+            " PRIMARY KEY (carino, marka))",
+            "CREATE TABLE kullanicilar (sirano %PK%, adi TEXT NOT NULL UNIQUE, sifre TEXT NOT NULL,"
+            " mail TEXT NOT NULL DEFAULT '', musteritipi INTEGER NOT NULL, aktif INTEGER NOT NULL DEFAULT 1,"
+            " carino INTEGER NOT NULL DEFAULT 0, saticino INTEGER NOT NULL DEFAULT 0)",
+            "CREATE TABLE bilgisayarlar (bilgisayarid TEXT PRIMARY KEY,"
+            " kullanici INTEGER NOT NULL REFERENCES kullanicilar(sirano), kayittarihi TEXT NOT NULL)",
+            "CREATE TABLE stoklar (stokno %PK%, kod TEXT NOT NULL, barkodno TEXT NOT NULL DEFAULT '',"
+            " adi TEXT NOT NULL, digeradi TEXT NOT NULL DEFAULT '', marka TEXT NOT NULL DEFAULT '',"
+            " model TEXT NOT NULL DEFAULT '', anagrup TEXT NOT NULL DEFAULT '', ozelkod TEXT NOT NULL DEFAULT '',"
+            " birim TEXT NOT NULL DEFAULT 'ADET', oem1 TEXT NOT NULL DEFAULT '', oem2 TEXT NOT NULL DEFAULT '',"
+            " oem3 TEXT NOT NULL DEFAULT '', oem4 TEXT NOT NULL DEFAULT '', oemno TEXT NOT NULL DEFAULT '',"
+            " ureticikodu TEXT NOT NULL DEFAULT '', finishkod TEXT NOT NULL DEFAULT '', dpkod TEXT NOT NULL DEFAULT '',"
+            " pkod TEXT NOT NULL DEFAULT '', kdv INTEGER NOT NULL DEFAULT 20, fiyat1 DOUBLE PRECISION NOT NULL,"
+            " fiyat2 DOUBLE PRECISION NOT NULL DEFAULT 0, kampfiyat DOUBLE PRECISION NOT NULL DEFAULT 0,"
+            " yeni INTEGER NOT NULL DEFAULT 0, durum INTEGER NOT NULL DEFAULT 1,"
+            " kalan DOUBLE PRECISION NOT NULL DEFAULT 0, verilensiparis DOUBLE PRECISION NOT NULL DEFAULT 0,"
+            " arama TEXT NOT NULL DEFAULT '')",
+            "CREATE TABLE stok_resimleri (stokno INTEGER PRIMARY KEY REFERENCES stoklar(stokno), veri %BLOB% NOT NULL)",
+            "CREATE TABLE cari_fiyatlari (carino INTEGER NOT NULL REFERENCES cariler(carino),"
+            " stokno INTEGER NOT NULL REFERENCES stoklar(stokno), fiyat DOUBLE PRECISION NOT NULL,"
+            " PRIMARY KEY (carino, stokno))",
+            "CREATE TABLE sepet (sirano %PK%, carino INTEGER NOT NULL REFERENCES cariler(carino),"
+            " stokno INTEGER NOT NULL REFERENCES stoklar(stokno), barkod TEXT NOT NULL DEFAULT '',"
+            " stokadi TEXT NOT NULL DEFAULT '', miktar DOUBLE PRECISION NOT NULL, kdv DOUBLE PRECISION NOT NULL,"
+            " fiyat DOUBLE PRECISION NOT NULL, isk1 DOUBLE PRECISION NOT NULL DEFAULT 0,"
+            " isk2 DOUBLE PRECISION NOT NULL DEFAULT 0, isk3 DOUBLE PRECISION NOT NULL DEFAULT 0,"
+            " isk4 DOUBLE PRECISION NOT NULL DEFAULT 0, k INTEGER NOT NULL DEFAULT 0,"
+            " verenid INTEGER NOT NULL DEFAULT 0, sec INTEGER NOT NULL DEFAULT 0, tarih TEXT NOT NULL)",
+            "CREATE TABLE teslim_turleri (id %PK%, adi TEXT NOT NULL, sira INTEGER NOT NULL DEFAULT 0)",
+            "CREATE TABLE kargo_turleri (id %PK%, adi TEXT NOT NULL, sira INTEGER NOT NULL DEFAULT 0)",
+            "CREATE TABLE kargo_firmalari (sirano %PK%, kargoturu INTEGER NOT NULL REFERENCES kargo_turleri(id),"
+            " adi TEXT NOT NULL, uyari TEXT NOT NULL DEFAULT '')",
+            "CREATE TABLE siparisler (idno %PK%, carino INTEGER NOT NULL REFERENCES cariler(carino),"
+            " tarih TEXT NOT NULL, teslimid INTEGER NOT NULL DEFAULT 0, kargoid INTEGER NOT NULL DEFAULT 0,"
+            " kargofirma INTEGER NOT NULL DEFAULT 0, aciklama TEXT NOT NULL DEFAULT '',"
+            " bizimmesaj TEXT NOT NULL DEFAULT '', saticinotu TEXT NOT NULL DEFAULT '',"
+            " verenid INTEGER NOT NULL DEFAULT 0, durum INTEGER NOT NULL DEFAULT 2, kur TEXT NOT NULL DEFAULT 'TL',"
+            " kurtl DOUBLE PRECISION NOT NULL DEFAULT 1)",
+            "CREATE TABLE siparis_satirlari (sirano %PK%, idno INTEGER NOT NULL REFERENCES siparisler(idno),"
+            " sepetsirano INTEGER NOT NULL DEFAULT 0, stokno INTEGER NOT NULL REFERENCES stoklar(stokno),"
+            " barkod TEXT NOT NULL DEFAULT '', stokadi TEXT NOT NULL DEFAULT '', miktar DOUBLE PRECISION NOT NULL,"
+            " teslimedilen DOUBLE PRECISION NOT NULL DEFAULT 0, kalan DOUBLE PRECISION NOT NULL,"
+            " kdv DOUBLE PRECISION NOT NULL, fiyat DOUBLE PRECISION NOT NULL, ilkfiyat DOUBLE PRECISION NOT NULL,"
+            " isk1 DOUBLE PRECISION NOT NULL DEFAULT 0, isk2 DOUBLE PRECISION NOT NULL DEFAULT 0,"
+            " isk3 DOUBLE PRECISION NOT NULL DEFAULT 0, isk4 DOUBLE PRECISION NOT NULL DEFAULT 0,"
+            " k INTEGER NOT NULL DEFAULT 0, verenid INTEGER NOT NULL DEFAULT 0)",
+            "CREATE TABLE cari_hareketler (idno %PK%, carino INTEGER NOT NULL REFERENCES cariler(carino),"
+            " tarih TEXT NOT NULL, turadi TEXT NOT NULL, evrakno TEXT NOT NULL DEFAULT '',"
+            " borc DOUBLE PRECISION NOT NULL DEFAULT 0, alacak DOUBLE PRECISION NOT NULL DEFAULT 0,"
+            " kur TEXT NOT NULL DEFAULT 'TL', aciklama TEXT NOT NULL DEFAULT '', vade INTEGER NOT NULL DEFAULT 0,"
+            " saticino INTEGER NOT NULL DEFAULT 0)",
+            "CREATE TABLE fatura_satirlari (sirano %PK%, idno INTEGER NOT NULL REFERENCES cari_hareketler(idno),"
+            " stokno INTEGER NOT NULL REFERENCES stoklar(stokno), miktar DOUBLE PRECISION NOT NULL,"
+            " fiyat DOUBLE PRECISION NOT NULL, isk1 DOUBLE PRECISION NOT NULL DEFAULT 0,"
+            " isk2 DOUBLE PRECISION NOT NULL DEFAULT 0, kdv DOUBLE PRECISION NOT NULL,"
+            " masraf DOUBLE PRECISION NOT NULL DEFAULT 0, aciklama TEXT NOT NULL DEFAULT '')",
+            "CREATE TABLE tahsilat_satirlari (sirano %PK%, idno INTEGER NOT NULL REFERENCES cari_hareketler(idno),"
+            " tarih TEXT NOT NULL, turu TEXT NOT NULL, cins TEXT NOT NULL DEFAULT '', vade TEXT NOT NULL DEFAULT '',"
+            " tutar DOUBLE PRECISION NOT NULL, aciklama TEXT NOT NULL DEFAULT '', evrakno TEXT NOT NULL DEFAULT '',"
+            " ref TEXT NOT NULL DEFAULT '', saat TEXT NOT NULL DEFAULT '', kur TEXT NOT NULL DEFAULT 'TL',"
+            " kurtl DOUBLE PRECISION NOT NULL DEFAULT 1, doviztutar DOUBLE PRECISION NOT NULL DEFAULT 0)",
+            "CREATE TABLE sanalpos (sirano %PK%, idno INTEGER NOT NULL REFERENCES cari_hareketler(idno),"
+            " tarih TEXT NOT NULL, kartsahibi TEXT NOT NULL DEFAULT '', kartno TEXT NOT NULL DEFAULT '',"
+            " banka TEXT NOT NULL DEFAULT '', taksit INTEGER NOT NULL DEFAULT 1, tutar DOUBLE PRECISION NOT NULL,"
+            " onaykodu TEXT NOT NULL DEFAULT '')",
+            "CREATE TABLE duyurular (sirano %PK%, sira INTEGER NOT NULL DEFAULT 0, baslik TEXT NOT NULL DEFAULT '',"
+            " arama TEXT NOT NULL DEFAULT '', resim %BLOB%)",
+            "CREATE TABLE reklamlar (sirano %PK%, sira INTEGER NOT NULL DEFAULT 0, baslik TEXT NOT NULL DEFAULT '',"
+            " arama TEXT NOT NULL DEFAULT '', resim %BLOB%)",
+            "CREATE TABLE giden_kutusu (sirano %PK%, tarih TEXT NOT NULL, tur TEXT NOT NULL,"
+            " idsi TEXT NOT NULL DEFAULT '', baslik TEXT NOT NULL DEFAULT '', firmaadi TEXT NOT NULL DEFAULT '',"
+            " adres1 TEXT NOT NULL DEFAULT '', adres2 TEXT NOT NULL DEFAULT '', ilce TEXT NOT NULL DEFAULT '',"
+            " sehir TEXT NOT NULL DEFAULT '', telefon TEXT NOT NULL DEFAULT '', fax TEXT NOT NULL DEFAULT '',"
+            " vd TEXT NOT NULL DEFAULT '', vn TEXT NOT NULL DEFAULT '', yetkili TEXT NOT NULL DEFAULT '',"
+            " kullaniciadi TEXT NOT NULL DEFAULT '', sifre TEXT NOT NULL DEFAULT '', mail TEXT NOT NULL DEFAULT '',"
+            " kargoambar TEXT NOT NULL DEFAULT '', konu TEXT NOT NULL DEFAULT '', carino INTEGER NOT NULL DEFAULT 0,"
+            " kaynak TEXT NOT NULL DEFAULT '')",
+            "CREATE INDEX ix_cariler_satici ON cariler (saticino)",
+            "CREATE INDEX ix_kullanicilar_carino ON kullanicilar (carino)",
+            "CREATE INDEX ix_stoklar_kod ON stoklar (kod)",
+            "CREATE INDEX ix_sepet_carino ON sepet (carino)",
+            "CREATE INDEX ix_kargo_firmalari_tur ON kargo_firmalari (kargoturu)",
+            "CREATE INDEX ix_siparisler_carino ON siparisler (carino)",
+            "CREATE INDEX ix_siparisler_durum ON siparisler (durum)",
+            "CREATE INDEX ix_siparisler_tarih ON siparisler (tarih)",
+            "CREATE INDEX ix_siparis_satirlari_idno ON siparis_satirlari (idno)",
+            "CREATE INDEX ix_siparis_satirlari_stokno ON siparis_satirlari (stokno)",
+            "CREATE INDEX ix_cari_hareketler_carino ON cari_hareketler (carino)",
+            "CREATE INDEX ix_fatura_satirlari_idno ON fatura_satirlari (idno)",
+            "CREATE INDEX ix_tahsilat_satirlari_idno ON tahsilat_satirlari (idno)",
+            "CREATE INDEX ix_sanalpos_idno ON sanalpos (idno)",
+        },
+    };
+    return list;
+}
+
+QString ddl(const char *sql, bool postgres)
+{
+    QString s = QString::fromUtf8(sql);
+    s.replace(QLatin1String("%PK%"),
+              postgres ? QLatin1String("SERIAL PRIMARY KEY") : QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
+    s.replace(QLatin1String("%BLOB%"), postgres ? QLatin1String("BYTEA") : QLatin1String("BLOB"));
+    return s;
+}
+
+} // namespace
+
+ConnectionSpec parseLocation(const QString &location)
+{
+    ConnectionSpec spec;
+    const QString loc = location.trimmed();
+    if (loc.isEmpty())
+        throw StoreError("no database location given");
+    if (loc.startsWith(QLatin1String("postgresql://")) || loc.startsWith(QLatin1String("postgres://"))) {
+        const QUrl url(loc);
+        if (!url.isValid() || url.host().isEmpty())
+            throw StoreError("invalid PostgreSQL address: " + url.toDisplayString(QUrl::RemovePassword).toStdString());
+        spec.postgres = true;
+        spec.host = url.host();
+        spec.port = url.port(-1);
+        spec.user = url.userName();
+        spec.password = url.password();
+        spec.database = url.path().mid(1);
+        QStringList opts;
+        const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+        for (const auto &item : items)
+            opts << item.first + u'=' + item.second;
+        spec.options = opts.join(u';');
+        return spec;
+    }
+    static const QRegularExpression keyword(QStringLiteral("^\\s*[A-Za-z_]+\\s*="));
+    if (keyword.match(loc).hasMatch()) {
+        spec.postgres = true;
+        // key=value pairs; values may be single-quoted with \' and \\ escapes.
+        QStringList opts;
+        int i = 0;
+        const int n = int(loc.size());
+        while (i < n) {
+            while (i < n && loc[i].isSpace())
+                ++i;
+            if (i >= n)
+                break;
+            const int eq = int(loc.indexOf(u'=', i));
+            if (eq < 0)
+                throw StoreError("invalid PostgreSQL connection string near: " + loc.mid(i).left(20).toStdString());
+            const QString key = loc.mid(i, eq - i).trimmed();
+            i = eq + 1;
+            while (i < n && loc[i].isSpace())
+                ++i;
+            QString value;
+            if (i < n && loc[i] == u'\'') {
+                ++i;
+                bool closed = false;
+                while (i < n) {
+                    if (loc[i] == u'\\' && i + 1 < n) {
+                        value += loc[i + 1];
+                        i += 2;
+                        continue;
+                    }
+                    if (loc[i] == u'\'') {
+                        closed = true;
+                        ++i;
+                        break;
+                    }
+                    value += loc[i++];
+                }
+                if (!closed)
+                    throw StoreError("unterminated quote in PostgreSQL connection string");
+            } else {
+                while (i < n && !loc[i].isSpace())
+                    value += loc[i++];
+            }
+            if (key == QLatin1String("host") || key == QLatin1String("hostaddr"))
+                spec.host = value;
+            else if (key == QLatin1String("port"))
+                spec.port = value.toInt();
+            else if (key == QLatin1String("dbname"))
+                spec.database = value;
+            else if (key == QLatin1String("user"))
+                spec.user = value;
+            else if (key == QLatin1String("password"))
+                spec.password = value;
+            else
+                opts << key + u'=' + value;
+        }
+        spec.options = opts.join(u';');
+        return spec;
+    }
+    spec.path = loc.startsWith(QLatin1String("sqlite:")) ? loc.mid(7) : loc;
+    return spec;
+}
+
+Store::Store(const QString &location) : m_spec(parseLocation(location)), m_id(s_nextId++)
+{
+    db(); // fail early when the database cannot be opened
+}
+
+Store::~Store()
+{
+    t_connections.names.erase(m_id);
+    std::vector<QString> names;
+    {
+        QMutexLocker lock(&g_namesMutex);
+        names = std::move(g_names[m_id]);
+        g_names.erase(m_id);
+    }
+    for (const QString &name : names)
+        QSqlDatabase::removeDatabase(name);
+}
+
+QString Store::describe() const
+{
+    if (!m_spec.postgres)
+        return QStringLiteral("SQLite ") + QFileInfo(m_spec.path).absoluteFilePath();
+    return QStringLiteral("PostgreSQL %1@%2:%3/%4")
+        .arg(m_spec.user, m_spec.host.isEmpty() ? QStringLiteral("local") : m_spec.host)
+        .arg(m_spec.port < 0 ? 5432 : m_spec.port)
+        .arg(m_spec.database);
+}
+
+QString Store::connectionName() const
+{
+    return QStringLiteral("kolvex-%1-%2").arg(m_id).arg(quintptr(QThread::currentThreadId()));
+}
+
+void Store::openConnection(QSqlDatabase &d)
+{
+    if (m_spec.postgres) {
+        if (!m_spec.host.isEmpty())
+            d.setHostName(m_spec.host);
+        if (m_spec.port > 0)
+            d.setPort(m_spec.port);
+        d.setDatabaseName(m_spec.database);
+        d.setUserName(m_spec.user);
+        d.setPassword(m_spec.password);
+        QString opts = m_spec.options;
+        if (!opts.contains(QLatin1String("connect_timeout")))
+            opts += (opts.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("connect_timeout=10");
+        d.setConnectOptions(opts);
+    } else {
+        const QFileInfo fi(m_spec.path);
+        QDir().mkpath(fi.absolutePath());
+        d.setDatabaseName(fi.absoluteFilePath());
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    }
+    if (!d.open())
+        throw StoreError("cannot open the database (" + describe().toStdString() + "): " +
+                         errorText(d.lastError()).toStdString());
+    if (!m_spec.postgres) {
+        run(d, QStringLiteral("PRAGMA journal_mode=WAL"));
+        // FULL: a commit is on disk before the call that made it is answered.
+        run(d, QStringLiteral("PRAGMA synchronous=FULL"));
+        run(d, QStringLiteral("PRAGMA foreign_keys=ON"));
+    } else {
+        run(d, QStringLiteral("SET client_min_messages TO WARNING"));
+    }
+}
+
+QSqlDatabase Store::db()
+{
+    auto it = t_connections.names.find(m_id);
+    if (it != t_connections.names.end()) {
+        QSqlDatabase d = QSqlDatabase::database(it->second, false);
+        if (d.isValid() && d.isOpen())
+            return d;
+        if (d.isValid()) {
+            openConnection(d);
+            return d;
+        }
+        t_connections.names.erase(it);
+    }
+    const QString name = connectionName();
+    QSqlDatabase d = QSqlDatabase::addDatabase(m_spec.postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
+    if (!d.isValid()) {
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw StoreError(m_spec.postgres ? "the PostgreSQL driver (QPSQL) is not available"
+                                         : "the SQLite driver (QSQLITE) is not available");
+    }
+    try {
+        openConnection(d);
+    } catch (...) {
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw;
+    }
+    t_connections.names[m_id] = name;
+    {
+        QMutexLocker lock(&g_namesMutex);
+        g_names[m_id].push_back(name);
+    }
+    return d;
+}
+
+int Store::latestSchemaVersion()
+{
+    return int(migrations().size());
+}
+
+int Store::schemaVersion()
+{
+    QSqlDatabase d = db();
+    if (!d.tables().contains(QStringLiteral("sema_surumu")))
+        return 0;
+    return scalar(d, QStringLiteral("SELECT MAX(surum) FROM sema_surumu"), {}, 0).toInt();
+}
+
+void Store::migrate()
+{
+    QSqlDatabase d = db();
+    if (!d.tables().contains(QStringLiteral("sema_surumu")))
+        run(d, QStringLiteral("CREATE TABLE IF NOT EXISTS sema_surumu (surum INTEGER NOT NULL)"));
+    const auto &list = migrations();
+    for (int v = schemaVersion(); v < int(list.size()); ++v) {
+        transaction([&](QSqlDatabase &t) {
+            // Another process may have migrated meanwhile.
+            if (scalar(t, QStringLiteral("SELECT COUNT(*) FROM sema_surumu WHERE surum = ?"), {v + 1}, 0).toInt() > 0)
+                return;
+            for (const char *sql : list[size_t(v)])
+                run(t, ddl(sql, m_spec.postgres));
+            run(t, QStringLiteral("INSERT INTO sema_surumu (surum) VALUES (?)"), {v + 1});
+        });
+    }
+}
+
+void Store::transaction(const std::function<void(QSqlDatabase &)> &fn)
+{
+    QSqlDatabase d = db();
+    if (m_spec.postgres) {
+        if (!d.transaction())
+            throw StoreError("cannot begin a transaction: " + errorText(d.lastError()).toStdString());
+        try {
+            fn(d);
+        } catch (...) {
+            d.rollback();
+            throw;
+        }
+        if (!d.commit()) {
+            const QString err = errorText(d.lastError());
+            d.rollback();
+            throw StoreError("cannot commit: " + err.toStdString());
+        }
+        return;
+    }
+    // SQLite: take the write lock up front, so two writers wait for each other through the
+    // busy time-out instead of failing when a read lock cannot be upgraded.
+    run(d, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        fn(d);
+        run(d, QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery rollback(d);
+        rollback.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+bool Store::isEmpty()
+{
+    QSqlDatabase d = db();
+    return scalar(d, QStringLiteral("SELECT COUNT(*) FROM stoklar"), {}, 0).toInt() == 0 &&
+           scalar(d, QStringLiteral("SELECT COUNT(*) FROM kullanicilar"), {}, 0).toInt() == 0;
+}
+
+QString Store::setting(const QString &key, const QString &fallback)
+{
+    QSqlDatabase d = db();
+    const QVariant v = scalar(d, QStringLiteral("SELECT deger FROM ayarlar WHERE anahtar = ?"), {key});
+    return v.isValid() ? v.toString() : fallback;
+}
+
+void Store::setSetting(const QString &key, const QString &value)
+{
+    transaction([&](QSqlDatabase &t) {
+        run(t, QStringLiteral("DELETE FROM ayarlar WHERE anahtar = ?"), {key});
+        run(t, QStringLiteral("INSERT INTO ayarlar (anahtar, deger) VALUES (?, ?)"), {key, value});
+    });
+}
+
+QByteArray Store::content(const QString &key)
+{
+    QSqlDatabase d = db();
+    return scalar(d, QStringLiteral("SELECT veri FROM icerikler WHERE anahtar = ?"), {key}).toByteArray();
+}
+
+void Store::setContent(const QString &key, const QByteArray &data)
+{
+    transaction([&](QSqlDatabase &t) {
+        run(t, QStringLiteral("DELETE FROM icerikler WHERE anahtar = ?"), {key});
+        if (!data.isEmpty())
+            run(t, QStringLiteral("INSERT INTO icerikler (anahtar, veri) VALUES (?, ?)"), {key, data});
+    });
+}
+
+QVariant baglanacak(const QVariant &v)
+{
+    // A null QString would bind as SQL NULL; text columns hold '' instead.
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return v;
+}
+
+QSqlQuery run(QSqlDatabase &db, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw StoreError("cannot prepare a statement: " + errorText(q.lastError()).toStdString() + " [" +
+                         sql.left(120).toStdString() + "]");
+    for (const QVariant &p : params)
+        q.addBindValue(baglanacak(p));
+    if (!q.exec())
+        throw StoreError("statement failed: " + errorText(q.lastError()).toStdString() + " [" +
+                         sql.left(120).toStdString() + "]");
+    return q;
+}
+
+QVariant scalar(QSqlDatabase &db, const QString &sql, const QVariantList &params, const QVariant &fallback)
+{
+    QSqlQuery q = run(db, sql, params);
+    if (!q.next() || q.value(0).isNull())
+        return fallback;
+    return q.value(0);
+}
+
+int insertReturningId(QSqlDatabase &db, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = run(db, sql, params);
+    if (!q.next())
+        throw StoreError("insert returned no id [" + sql.left(80).toStdString() + "]");
+    return q.value(0).toInt();
+}
+
+} // namespace server

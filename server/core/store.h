@@ -1,0 +1,86 @@
+#pragma once
+// The server's database: a SQLite file by default, PostgreSQL when given a connection string.
+// One connection per thread, schema migrations, parameterised statements, transactions.
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+
+namespace server {
+
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ConnectionSpec {
+    bool postgres = false;
+    QString path;         // SQLite file
+    QString host;         // PostgreSQL
+    int port = -1;
+    QString database;
+    QString user;
+    QString password;
+    QString options;      // driver connect options, "k=v;k=v"
+};
+
+// "postgresql://user:pass@host:port/db?k=v" or a libpq keyword string ("host=... dbname=...")
+// selects PostgreSQL; anything else is a SQLite file path ("sqlite:" prefix allowed).
+ConnectionSpec parseLocation(const QString &location);
+
+class Store {
+public:
+    explicit Store(const QString &location);
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    bool isPostgres() const { return m_spec.postgres; }
+    // Location for logs, without the password.
+    QString describe() const;
+
+    // The calling thread's connection, opened on first use.
+    QSqlDatabase db();
+
+    // Brings the schema to the newest version; each migration runs in its own transaction.
+    void migrate();
+    int schemaVersion();
+    static int latestSchemaVersion();
+
+    // Runs fn inside one transaction: committed when fn returns, rolled back when it throws.
+    void transaction(const std::function<void(QSqlDatabase &)> &fn);
+
+    // True when no stock and no users exist (a fresh database).
+    bool isEmpty();
+
+    QString setting(const QString &key, const QString &fallback = {});
+    void setSetting(const QString &key, const QString &value);
+    QByteArray content(const QString &key);
+    void setContent(const QString &key, const QByteArray &data); // empty data removes it
+
+private:
+    QString connectionName() const;
+    void openConnection(QSqlDatabase &db);
+
+    ConnectionSpec m_spec;
+    quint64 m_id;
+    static std::atomic<quint64> s_nextId;
+};
+
+// The value to bind for v: empty text for a null string.
+QVariant baglanacak(const QVariant &v);
+// Prepares, binds positional parameters and executes; throws StoreError with the driver's text.
+QSqlQuery run(QSqlDatabase &db, const QString &sql, const QVariantList &params = {});
+// First column of the first row, or fallback when there is no row.
+QVariant scalar(QSqlDatabase &db, const QString &sql, const QVariantList &params = {},
+                const QVariant &fallback = {});
+// Runs an INSERT ... RETURNING <id> and gives the id.
+int insertReturningId(QSqlDatabase &db, const QString &sql, const QVariantList &params);
+
+} // namespace server

@@ -1,0 +1,144 @@
+#pragma once
+// The distributor server's remote methods as plain C++: every method of TServerMethods1 with
+// its parameters in wire order. Rows and dataset packets come back as a ResultTable, streams as
+// bytes with their size in the out parameter, records as the transfer record classes.
+
+#include "resulttable.h"
+#include "store.h"
+
+#include "remote/records/baglantiu.h"
+#include "remote/records/mobilstokunit.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace server {
+
+// An error whose text is sent to the caller as the method's error.
+class MethodError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Order states, as the status buttons and CariSepetVer number them.
+enum SiparisDurumu : int {
+    SepetteBekliyor = 1, // not an order state: "accounts with stock in the cart"
+    Alindi = 2,
+    Onaylandi = 3,
+    Goruldu = 4,
+    ParcaliHazirlandi = 5,
+    Hazirlandi = 6,
+    SevkEdildi = 7,
+    Tamamlandi = 8,
+    Iptal = 9,
+};
+QString durumYazisi(int durum);
+
+class TServerMethods1 {
+public:
+    explicit TServerMethods1(Store &store);
+
+    // Login and session.
+    TSonucBilgisi BuyukGetir(const QString &idsi);
+
+    // Catalogue.
+    ResultTable StokAraGetir(const QString &kod, const TSonucBilgisi &bilgi);
+    ResultTable YenilerVer2(int carino);
+    ResultTable KampanyaliVer2(int cario, int satici);
+    QByteArray ResimVer5(int stokno, qint64 &boy);
+
+    // Cart and order.
+    ResultTable SepetVer2(int carino);
+    int SepetEkle2(const TSonucBilgisi &bilgim, int carino, int stokno, const QString &barkod,
+                   const QString &stokadi, double miktar, double kdv, double fiyat, double ind1, int verenid,
+                   int k, double ind2, double ind3, double ind4);
+    int SepetGuncelle2(const TSonucBilgisi &bilgim, int carino, int stokno, const QString &barkod,
+                       const QString &stokadi, double miktar, double kdv, double fiyat, double ind1,
+                       int verenid, int _sepetsirano, double ind2, double ind3, double ind4);
+    int SepetSatirSil(const TSonucBilgisi &bilgi, int satirno, const QString &aciklamam);
+    int SepetHepsiniSil(const TSonucBilgisi &bilgi);
+    void SepetSecimGuncelle(int sirano, int secim);
+    ResultTable TeslimVer();
+    ResultTable KargoVer();
+    ResultTable KargolarVer(int gn);
+    bool SiparisKaydet(const TSonucBilgisi &BB, int _carino, int _teslim, int _kargo, const QString &_aciklama,
+                       int _verenid, int _kargoyeni);
+
+    // Account history.
+    ResultTable OncekiSiparisler(int carino);
+    ResultTable SiparisAyrintisi2(int carino, int idnosu);
+    TSiparisDipAyrinti SiparisAytintisiDip(int carino, int siranosu);
+    ResultTable TumSiparislerVer(int carino, int stokno);
+    ResultTable CariEkstreVer(int carino);
+    ResultTable FaturaGetir(int carino, int idnosu);
+    ResultTable FaturaAltGetir(int idnosu);
+    ResultTable Tahsilat(int idnosu);
+    int SanalposSiranoVer(int idnosu);
+    QByteArray SAnalPosPdfVer(int sirano, qint64 &boy);
+    ResultTable BakiyelerVer2(int carino);
+    int BakiyeDuzenle(const TSonucBilgisi &k, int stokno, int sepetsirano, int siparissirano, double Adet,
+                      double Bakiye, const QString &barkod);
+    int BakiyeDegistir(const TSonucBilgisi &k, int stokno, int sepetsirano, int siparissirano, double Adet,
+                       double Bakiye, const QString &barkod);
+    int BakiyeFiyatDegistir(const TSonucBilgisi &k, int stokno, int sepetsirano, int siparissirano, double Adet,
+                            double Bakiye, const QString &barkod, double fiyat, double ind);
+
+    // Sales representative tools.
+    ResultTable CariAra(const TSonucBilgisi &bil, const QString &aranan);
+    ResultTable CariSepetVer(const TSonucBilgisi &bil, int n);
+    int SepetSayisi(const TSonucBilgisi &bil);
+    TTusSonuclari TusSonuclariVer(const TSonucBilgisi &bil);
+    QByteArray RaporGetir(int raporno, int bolum, int idno, int carino, const QString &saticiadi, QDate tarih1,
+                          QDate tarih2, qint64 &size);
+    ResultTable RaporAlinanSiparisler(const TSonucBilgisi &bilgi, QDate tarih1, QDate tarih2);
+    ResultTable RaporEnCokSatilanStoklar(const TSonucBilgisi &bilgi, QDate tarih1, QDate tarih2);
+
+    // Content and communication.
+    ResultTable BalonGetir(const TSonucBilgisi &bil);
+    QString KayanYaziGetir();
+    QByteArray BannerResimVer(qint64 &size);
+    QByteArray BannerResimVer2(qint64 &size);
+    QByteArray BannerResimVer3(qint64 &size);
+    int AcilisReklamAdet();
+    std::optional<TAcilisEkran> AcilisREklamVer(int sira);
+    TAcilisEkranlariki AcilisEkranlarVer2();
+    QString CariDurumVer(int carino);
+    QString CariVadeGunGecmismiBul(int carino);
+    TMobilCariBilgisi MobilCariBilgisiGetir(int sirano, const QString &_idsi);
+    int MailGonserCari(const QString &idsi, const QString &baslik, const QString &firmaadi, const QString &adres1,
+                       const QString &adres2, const QString &ilce, const QString &sehir, const QString &telefon,
+                       const QString &fax, const QString &vd, const QString &vn, const QString &yetkili,
+                       const QString &kullaniciadi, const QString &sifre, const QString &mail,
+                       const QString &kargoambar);
+    int MailGonserCariNormal(const QString &idsi, const QString &baslik, const QString &firmaadi,
+                             const QString &adres1, const QString &adres2, const QString &ilce, const QString &sehir,
+                             const QString &telefon, const QString &fax, const QString &vd, const QString &vn,
+                             const QString &yetkili, const QString &kullaniciadi, const QString &sifre,
+                             const QString &mail, const QString &kargoambar, const QString &konu);
+
+    // Today's date for overdue checks and stamps; tests move it.
+    void setBugun(QDate d) { m_bugun = d; }
+    QDate bugun() const;
+
+private:
+    struct Kullanici;
+    Kullanici kullanici(const TSonucBilgisi &bilgi);
+    bool cariErisimi(const Kullanici &u, int carino);
+    QString cariFiltresi(const Kullanici &u, QVariantList &params, const QString &alias);
+    ResultTable stokListesi(const QString &where, const QVariantList &params, int carino, bool kampanyaVar,
+                            int limit);
+    ResultTable siparisSatirlari(const QString &where, const QVariantList &params, bool sadeceAcik);
+    ResultTable cariListesi(const QString &where, const QVariantList &params);
+    int outbox(const QString &tur, const QStringList &values, const QString &konu);
+    QByteArray stream(const QByteArray &data, qint64 &size);
+
+    Store &m_store;
+    QDate m_bugun;
+};
+
+} // namespace server

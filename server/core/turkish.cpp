@@ -1,0 +1,68 @@
+#include "turkish.h"
+
+namespace server {
+
+QString katla(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'ç': case u'Ç': out += u'C'; break;
+        case u'ğ': case u'Ğ': out += u'G'; break;
+        case u'ı': case u'İ': case u'i': case u'I': out += u'I'; break;
+        case u'ö': case u'Ö': out += u'O'; break;
+        case u'ş': case u'Ş': out += u'S'; break;
+        case u'ü': case u'Ü': out += u'U'; break;
+        case u'â': case u'Â': out += u'A'; break;
+        case u'î': case u'Î': out += u'I'; break;
+        case u'û': case u'Û': out += u'U'; break;
+        default: out += c.toUpper(); break;
+        }
+    }
+    return out;
+}
+
+QString sikistir(const QString &text)
+{
+    const QString folded = katla(text);
+    QString out;
+    out.reserve(folded.size());
+    for (QChar c : folded)
+        if (c.isLetterOrNumber())
+            out += c;
+    return out;
+}
+
+QString aramaAnahtari(const QStringList &texts, const QStringList &codes)
+{
+    QStringList parts;
+    for (const QString &t : texts)
+        if (!t.trimmed().isEmpty())
+            parts << katla(t.simplified());
+    for (const QString &c : codes) {
+        const QString s = sikistir(c);
+        if (!s.isEmpty())
+            parts << s;
+    }
+    return parts.join(u'|');
+}
+
+QStringList aramaKelimeleri(const QString &text)
+{
+    return katla(text).split(u' ', Qt::SkipEmptyParts);
+}
+
+QString likeKacis(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+} // namespace server

@@ -1,0 +1,26 @@
+#pragma once
+// Text helpers for searching Turkish data: folding to a case- and letter-insensitive key.
+
+#include <QString>
+#include <QStringList>
+
+namespace server {
+
+// Upper-case form with the Turkish letters folded to plain Latin ones:
+// "çekiş" and "ÇEKİŞ" and "CEKIS" all give "CEKIS"; ı, i, I and İ all become I.
+QString katla(const QString &text);
+
+// Only the letters and digits of the folded text ("34 11-6" -> "34116"); matches codes typed
+// with or without separators.
+QString sikistir(const QString &text);
+
+// Search key of a record: the folded fields and the compact form of the code fields.
+QString aramaAnahtari(const QStringList &texts, const QStringList &codes);
+
+// Words of a search text, each folded; blanks only give no words.
+QStringList aramaKelimeleri(const QString &text);
+
+// Escapes %, _ and the escape character itself for a LIKE pattern with ESCAPE '\'.
+QString likeKacis(const QString &text);
+
+} // namespace server
