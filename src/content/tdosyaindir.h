@@ -1,0 +1,63 @@
+#pragma once
+// The program update download: fetches the setup program from the download server with a
+// progress display, starts it with "/silent" and ends the program. Only a complete, successful
+// answer is saved and started; anything else shows the error dialog and ends the program.
+
+#include <QDialog>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QProgressBar;
+class QSaveFile;
+
+class Tdosyaindir : public QDialog {
+    Q_OBJECT
+public:
+    // Yeni: _y is the version the server expects.
+    Tdosyaindir(QWidget *owner, int _y);
+    ~Tdosyaindir() override;
+
+    bool basladi = false;
+    // The opener's connection; the download does not use it.
+    void *bag = nullptr;
+
+    QLabel *sLabel1 = nullptr;
+    QLabel *bilgi = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+
+    QUrl adres() const { return m_adres; }
+
+    // "/exe/KolvexSetup.exe" on the configured download server.
+    static QUrl indirmeAdresi();
+    // YerelVeriKlasoru() + "/KolvexSetup.exe".
+    static QString yerelDosya();
+    // The progress text for bytes read of the announced length, in the current locale.
+    static QString ilerlemeMetni(qint64 okunan, qint64 toplam);
+
+    // Does nothing until the download has ended: the update cannot be skipped.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormActivate();
+    // For each received portion: the announced length and the bytes read so far.
+    void NetHTTPClient1ReceiveData(qint64 toplam, qint64 okunan);
+    void NetHTTPClient1RequestError(const QString &hata);
+    void veriGeldi();
+    void bitti();
+
+    QUrl m_adres;
+    QNetworkAccessManager *NetHTTPClient1 = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<QSaveFile> m_dosya;
+    qint64 m_okunan = 0;
+    bool m_bitti = false;
+};
