@@ -50,44 +50,24 @@ QString CellContext::displayText(const QString &field) const
     return col < 0 ? QString() : dataSet->displayText(row, col);
 }
 
+namespace {
+
+Kind kindOf(Display display, bool wordWrap)
+{
+    Kind k;
+    k.display = display;
+    k.wordWrap = wordWrap;
+    return k;
+}
+
+} // namespace
+
 Kind text() { return {}; }
-
-Kind wrappedText()
-{
-    Kind k;
-    k.wordWrap = true;
-    return k;
-}
-
-Kind number()
-{
-    Kind k;
-    k.display = Display::Number;
-    return k;
-}
-
-Kind label()
-{
-    Kind k;
-    k.display = Display::Label;
-    k.wordWrap = true;
-    return k;
-}
-
-Kind memo()
-{
-    Kind k;
-    k.display = Display::Memo;
-    k.wordWrap = true;
-    return k;
-}
-
-Kind picture()
-{
-    Kind k;
-    k.display = Display::Picture;
-    return k;
-}
+Kind wrappedText() { return kindOf(Display::Text, true); }
+Kind number() { return kindOf(Display::Number, false); }
+Kind label() { return kindOf(Display::Label, true); }
+Kind memo() { return kindOf(Display::Memo, true); }
+Kind picture() { return kindOf(Display::Picture, false); }
 
 Kind statePicture(Images images, QList<ValuePicture> pictures, int defaultPicture)
 {

@@ -23,11 +23,11 @@ GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent), m_source(ne
     connect(m_source, &QAbstractItemModel::modelAboutToBeReset, this, &GridModel::sourceAboutToReset);
     connect(m_source, &QAbstractItemModel::modelReset, this, &GridModel::sourceReset);
     connect(m_source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex &, int first, int last) { sourceRowsAboutToBeInserted(first, last); });
-    connect(m_source, &QAbstractItemModel::rowsInserted, this, &GridModel::sourceRowsInserted);
+            [this](const QModelIndex &, int first, int last) { sourceRowsAboutToChange(true, first, last); });
+    connect(m_source, &QAbstractItemModel::rowsInserted, this, [this] { sourceRowsChanged(true); });
     connect(m_source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { sourceRowsAboutToBeRemoved(first, last); });
-    connect(m_source, &QAbstractItemModel::rowsRemoved, this, &GridModel::sourceRowsRemoved);
+            [this](const QModelIndex &, int first, int last) { sourceRowsAboutToChange(false, first, last); });
+    connect(m_source, &QAbstractItemModel::rowsRemoved, this, [this] { sourceRowsChanged(false); });
     connect(m_source, &QAbstractItemModel::dataChanged, this, &GridModel::sourceDataChanged);
 }
 
@@ -109,42 +109,25 @@ void GridModel::sourceReset()
     Q_EMIT summariesChanged();
 }
 
-void GridModel::sourceRowsAboutToBeInserted(int first, int last)
+void GridModel::sourceRowsAboutToChange(bool insert, int first, int last)
 {
     if (mapped())
         beginResetModel();
-    else
+    else if (insert)
         beginInsertRows({}, first, last);
-}
-
-void GridModel::sourceRowsInserted()
-{
-    m_totalsDirty = true;
-    if (mapped()) {
-        rebuild();
-        m_resetKeptRows = true;
-        endResetModel();
-    } else {
-        endInsertRows();
-    }
-    Q_EMIT summariesChanged();
-}
-
-void GridModel::sourceRowsAboutToBeRemoved(int first, int last)
-{
-    if (mapped())
-        beginResetModel();
     else
         beginRemoveRows({}, first, last);
 }
 
-void GridModel::sourceRowsRemoved()
+void GridModel::sourceRowsChanged(bool insert)
 {
     m_totalsDirty = true;
     if (mapped()) {
         rebuild();
         m_resetKeptRows = true;
         endResetModel();
+    } else if (insert) {
+        endInsertRows();
     } else {
         endRemoveRows();
     }

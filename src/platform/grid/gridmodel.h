@@ -122,10 +122,8 @@ private:
 
     void sourceAboutToReset();
     void sourceReset();
-    void sourceRowsAboutToBeInserted(int first, int last);
-    void sourceRowsInserted();
-    void sourceRowsAboutToBeRemoved(int first, int last);
-    void sourceRowsRemoved();
+    void sourceRowsAboutToChange(bool insert, int first, int last);
+    void sourceRowsChanged(bool insert);
     void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
 
     void resolveFields();

@@ -12,6 +12,30 @@
 using namespace grid;
 using namespace gridtest;
 
+namespace {
+
+// A model over the sample cart.
+struct Fixture {
+    data::ClientDataSet ds;
+    GridModel model;
+    Fixture()
+    {
+        model.setColumns(cartColumns());
+        model.setDataSet(&ds);
+        load(ds, sampleLines());
+    }
+    int column(const char *key) const { return model.findColumn(QString::fromUtf8(key)); }
+    QList<int> shown() const
+    {
+        QList<int> rows;
+        for (int r = 0; r < model.rowCount(); ++r)
+            rows << model.dataSetRow(r);
+        return rows;
+    }
+};
+
+} // namespace
+
 class TestGridModel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -120,14 +144,11 @@ private Q_SLOTS:
 
     void cellTexts()
     {
-        data::ClientDataSet ds;
-        GridModel model;
-        model.setColumns(cartColumns());
-        model.setDataSet(&ds);
-        load(ds, sampleLines());
-        const int net = model.findColumn(QStringLiteral("Net Tutar"));
-        const int durum = model.findColumn(QStringLiteral("DURUM"));
-        const int sec = model.findColumn(QStringLiteral("colSEC"));
+        Fixture f;
+        const GridModel &model = f.model;
+        const int net = f.column("Net Tutar");
+        const int durum = f.column("DURUM");
+        const int sec = f.column("colSEC");
         QCOMPARE(model.data(model.index(0, net)).toString(), QStringLiteral("1.234,50"));
         QCOMPARE(model.data(model.index(3, net)).toString(), QStringLiteral("0,25"));
         // State pictures: the description is the text, the picture comes from the value.
@@ -196,32 +217,21 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(QStringList, values);
         QFETCH(QList<int>, rows);
-        data::ClientDataSet ds;
-        GridModel model;
-        model.setColumns(cartColumns());
-        model.setDataSet(&ds);
-        load(ds, sampleLines());
-        const int c = model.findColumn(column);
-        model.setFilter(c, values);
-        QList<int> shown;
-        for (int r = 0; r < model.rowCount(); ++r)
-            shown << model.dataSetRow(r);
-        QCOMPARE(shown, rows);
-        QCOMPARE(model.dataRowCount(), int(rows.size()));
+        Fixture f;
+        f.model.setFilter(f.model.findColumn(column), values);
+        QCOMPARE(f.shown(), rows);
+        QCOMPARE(f.model.dataRowCount(), int(rows.size()));
         // A refill keeps the filter.
-        load(ds, sampleLines());
-        QCOMPARE(model.rowCount(), int(rows.size()));
+        load(f.ds, sampleLines());
+        QCOMPARE(f.model.rowCount(), int(rows.size()));
     }
 
     void filterValues()
     {
-        data::ClientDataSet ds;
-        GridModel model;
-        model.setColumns(cartColumns());
-        model.setDataSet(&ds);
-        load(ds, sampleLines());
-        const int satici = model.findColumn(QStringLiteral("SATICIADI"));
-        const int durum = model.findColumn(QStringLiteral("DURUM"));
+        Fixture f;
+        GridModel &model = f.model;
+        const int satici = f.column("SATICIADI");
+        const int durum = f.column("DURUM");
         QCOMPARE(model.distinctTexts(satici), (QStringList{"", "AHMET", "MEHMET"}));
         // The values of a column follow the other columns' filters, not its own.
         model.setFilter(satici, {QStringLiteral("AHMET")});
@@ -248,17 +258,10 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(int, order);
         QFETCH(QList<int>, rows);
-        data::ClientDataSet ds;
-        GridModel model;
-        model.setColumns(cartColumns());
-        model.setDataSet(&ds);
-        load(ds, sampleLines());
-        model.sort(model.findColumn(column), Qt::SortOrder(order));
-        QList<int> shown;
-        for (int r = 0; r < model.rowCount(); ++r)
-            shown << model.dataSetRow(r);
-        QCOMPARE(shown, rows);
-        QCOMPARE(model.viewRowOf(rows.first()), 0);
+        Fixture f;
+        f.model.sort(f.model.findColumn(column), Qt::SortOrder(order));
+        QCOMPARE(f.shown(), rows);
+        QCOMPARE(f.model.viewRowOf(rows.first()), 0);
     }
 
     void groupFooters()
