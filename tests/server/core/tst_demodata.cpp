@@ -1,0 +1,132 @@
+#include "support/veriinsasi.h"
+
+#include "core/demodata.h"
+#include "core/resimler.h"
+#include "core/tservermethods1.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImageReader>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace server;
+using testsupport::GeciciVeritabani;
+
+namespace {
+
+DemoSecenekleri kucuk()
+{
+    DemoSecenekleri s;
+    s.parcaSayisi = 150;
+    s.cariSayisi = 8;
+    s.bugun = QDate(2024, 6, 30);
+    return s;
+}
+
+QByteArray ozet(Store &store)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    QSqlDatabase d = store.db();
+    for (const char *sql : {"SELECT kod, adi, fiyat1, kampfiyat, oem1, barkodno FROM stoklar ORDER BY stokno",
+                            "SELECT carikod, cariadi, isk1 FROM cariler ORDER BY carino",
+                            "SELECT carino, tarih, borc, alacak FROM cari_hareketler ORDER BY idno",
+                            "SELECT veri FROM stok_resimleri ORDER BY stokno"}) {
+        QSqlQuery q = run(d, QString::fromLatin1(sql));
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                h.addData(q.value(i).toByteArray());
+    }
+    return h.result();
+}
+
+} // namespace
+
+class TestDemoData : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void ayniTohumAyniVeri()
+    {
+        GeciciVeritabani a, b;
+        demoVerisiYukle(a.store(), kucuk());
+        demoVerisiYukle(b.store(), kucuk());
+        QCOMPARE(ozet(a.store()), ozet(b.store()));
+        QVERIFY_THROWS_EXCEPTION(StoreError, demoVerisiYukle(a.store(), kucuk()));
+    }
+
+    void demoTutarli()
+    {
+        GeciciVeritabani db;
+        demoVerisiYukle(db.store(), kucuk());
+        TServerMethods1 m(db.store());
+        m.setBugun(QDate(2024, 6, 30));
+        // Every demo login works and finds its role.
+        for (const DemoKullanici &u : demoKullanicilari()) {
+            const TSonucBilgisi s = m.BuyukGetir(QString::fromUtf8(u.bilgisayarId));
+            QVERIFY(s.Varmi);
+            QCOMPARE(s.ADI, QString::fromUtf8(u.adi));
+            QCOMPARE(s.MusteriTipi, u.musteriTipi);
+            QCOMPARE(s.AKTIF, 1);
+        }
+        const TSonucBilgisi musteri = m.BuyukGetir(QStringLiteral("DEMO-MUSTERI"));
+        QVERIFY(m.SepetVer2(musteri.CARINO).rowCount() > 0);
+        QVERIFY(m.OncekiSiparisler(musteri.CARINO).rowCount() > 0);
+        QVERIFY(m.StokAraGetir(QStringLiteral("fren"), musteri).rowCount() > 0);
+        // Each invoice in a statement carries the total its lines give.
+        const ResultTable e = m.CariEkstreVer(musteri.CARINO);
+        int faturalar = 0;
+        for (int r = 0; r < e.rowCount(); ++r) {
+            if (!e.value(r, QStringLiteral("TURADI")).toString().contains(QLatin1String("Fatura")))
+                continue;
+            ++faturalar;
+            const ResultTable alt = m.FaturaAltGetir(e.value(r, QStringLiteral("IDNO")).toInt());
+            QCOMPARE(alt.value(0, QStringLiteral("KDVDAHIL")).toDouble(), e.value(r, QStringLiteral("BORC")).toDouble());
+            QVERIFY(m.FaturaGetir(musteri.CARINO, e.value(r, QStringLiteral("IDNO")).toInt()).rowCount() > 0);
+        }
+        QVERIFY(faturalar > 0);
+        const TSonucBilgisi temsilci = m.BuyukGetir(QStringLiteral("DEMO-TEMSILCI"));
+        const TSonucBilgisi yonetici = m.BuyukGetir(QStringLiteral("DEMO-YONETICI"));
+        QVERIFY(m.CariAra(temsilci, {}).rowCount() < m.CariAra(yonetici, {}).rowCount());
+        QVERIFY(m.RaporAlinanSiparisler(yonetici, QDate(2024, 1, 1), QDate(2024, 6, 30)).rowCount() > 0);
+        QVERIFY(m.RaporEnCokSatilanStoklar(yonetici, QDate(2024, 1, 1), QDate(2024, 6, 30)).rowCount() > 0);
+        // Content: the three banners, announcements with commands, JPEG advertisements.
+        qint64 boy = 0;
+        QVERIFY(m.BannerResimVer(boy).startsWith("GIF89a"));
+        QVERIFY(m.BannerResimVer2(boy).startsWith("GIF89a"));
+        QVERIFY(m.BannerResimVer3(boy).startsWith("BM"));
+        QVERIFY(boy >= 11);
+        QCOMPARE(m.AcilisEkranlarVer2().Ekranlar().size(), 4);
+        QCOMPARE(m.AcilisEkranlarVer2().Ekranlar().at(1).Arama, QStringLiteral("#YENİ#"));
+        QCOMPARE(m.AcilisReklamAdet(), 3);
+        QVERIFY(m.AcilisREklamVer(2)->ResimBytes().startsWith("\xFF\xD8"));
+        QVERIFY(!m.AcilisREklamVer(3).has_value());
+        QVERIFY(!m.KayanYaziGetir().trimmed().isEmpty());
+        QSqlDatabase d = db.store().db();
+        const int pos = scalar(d, QStringLiteral("SELECT MIN(idno) FROM sanalpos")).toInt();
+        QVERIFY(pos > 0);
+        QVERIFY(m.SAnalPosPdfVer(m.SanalposSiranoVer(pos), boy).startsWith("%PDF"));
+    }
+
+    void gifCozulur()
+    {
+        QList<QImage> kareler;
+        for (int i = 0; i < 3; ++i)
+            kareler << afis(200, 60, QStringLiteral("Kare %1").arg(i), QString(), Qt::darkBlue, Qt::red, i * 10);
+        const QByteArray gif = gifYaz(kareler, 50);
+        QBuffer buffer;
+        buffer.setData(gif);
+        QImageReader reader(&buffer, "gif");
+        QCOMPARE(reader.imageCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QImage img = reader.read();
+            QVERIFY2(!img.isNull(), qPrintable(reader.errorString()));
+            QCOMPARE(img.size(), QSize(200, 60));
+            // The palette is coarse: each pixel is near its source.
+            const QColor a = img.pixelColor(100, 5), b = kareler[i].pixelColor(100, 5);
+            QVERIFY(std::abs(a.red() - b.red()) <= 30 && std::abs(a.blue() - b.blue()) <= 30);
+        }
+    }
+};
+
+QTEST_MAIN(TestDemoData)
+#include "tst_demodata.moc"
