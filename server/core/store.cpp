@@ -473,6 +473,13 @@ QSqlQuery run(QSqlDatabase &db, const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    // Statements without values run directly: PostgreSQL cannot prepare DDL or SET.
+    if (params.isEmpty()) {
+        if (!q.exec(sql))
+            throw StoreError("statement failed: " + errorText(q.lastError()).toStdString() + " [" +
+                             sql.left(120).toStdString() + "]");
+        return q;
+    }
     if (!q.prepare(sql))
         throw StoreError("cannot prepare a statement: " + errorText(q.lastError()).toStdString() + " [" +
                          sql.left(120).toStdString() + "]");

@@ -34,11 +34,18 @@ class TestTServerMethods1 : public QObject {
     std::unique_ptr<VeriInsasi> v;
     std::unique_ptr<TServerMethods1> m;
 
+    // The same cases run a second time on PostgreSQL (KOLVEX_TEST_STORE=postgres).
+    bool postgres() const { return qEnvironmentVariable("KOLVEX_TEST_STORE") == QLatin1String("postgres"); }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        if (postgres() && GeciciVeritabani::postgresAdresi().isEmpty())
+            QSKIP("KOLVEX_TEST_PG is not set: no PostgreSQL cluster for the tests");
+    }
     void init()
     {
-        const bool pg = qEnvironmentVariableIsSet("KOLVEX_TEST_PG_ONLY");
-        db = std::make_unique<GeciciVeritabani>(pg);
+        db = std::make_unique<GeciciVeritabani>(postgres());
         v = std::make_unique<VeriInsasi>(db->store());
         m = std::make_unique<TServerMethods1>(db->store());
     }
@@ -216,14 +223,20 @@ private Q_SLOTS:
 
     void siparisYaHepYaHic()
     {
-        if (db->store().isPostgres())
-            QSKIP("uses a SQLite trigger");
         const auto t = v->teslimat();
         const auto mu = v->musteri(QStringLiteral("ACME"), {{QStringLiteral("A"), 2}, {QStringLiteral("B"), 3}});
+        // The second cart line cannot be removed: the order must not be half written.
         QSqlDatabase d = db->store().db();
-        run(d, QStringLiteral("CREATE TRIGGER bozuk BEFORE DELETE ON sepet WHEN old.sirano = %1"
-                              " BEGIN SELECT RAISE(ABORT, 'disk dolu'); END")
-                   .arg(mu.sepetSatirlari[1]));
+        if (db->store().isPostgres()) {
+            run(d, QStringLiteral("CREATE FUNCTION bozuk() RETURNS trigger AS $$ BEGIN IF OLD.sirano = %1 THEN"
+                                  " RAISE EXCEPTION 'disk dolu'; END IF; RETURN OLD; END $$ LANGUAGE plpgsql")
+                       .arg(mu.sepetSatirlari[1]));
+            run(d, QStringLiteral("CREATE TRIGGER bozuk BEFORE DELETE ON sepet FOR EACH ROW EXECUTE FUNCTION bozuk()"));
+        } else {
+            run(d, QStringLiteral("CREATE TRIGGER bozuk BEFORE DELETE ON sepet WHEN old.sirano = %1"
+                                  " BEGIN SELECT RAISE(ABORT, 'disk dolu'); END")
+                       .arg(mu.sepetSatirlari[1]));
+        }
         QVERIFY_THROWS_EXCEPTION(StoreError,
                                  m->SiparisKaydet(mu.oturum, mu.carino, t.teslim, t.kargoTuru, {}, mu.kullanici, t.firma));
         QCOMPARE(say(db->store(), QStringLiteral("SELECT COUNT(*) FROM siparisler")), 0);
