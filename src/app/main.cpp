@@ -2,15 +2,24 @@
 
 #include "platform/services/mesaj.h"
 #include "platform/widgets/theme.h"
+#include "session/kimlik.h"
 #include "session/kurulum.h"
 
 #include <QApplication>
 #include <QLocale>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
+    // Support staff and the demo launcher read the computer ID without starting the window.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--bilgisayar-id") == 0) {
+            std::printf("%s\n", BilgisayarIDVer().toUtf8().constData());
+            return 0;
+        }
+    }
     // Embedded web pages need a shared GL context before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

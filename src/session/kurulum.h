@@ -12,9 +12,9 @@
 struct Kurulum {
     QString sunucuHost = QStringLiteral("127.0.0.1"); // DataSnap server
     int sunucuPort = 9090;
-    QString webAdresi = QStringLiteral("http://127.0.0.1:9080/");   // web site root, ends in "/"
-    QString indirmeSunucusu = QStringLiteral("http://127.0.0.1:9080"); // serves /exe/KolvexSetup.exe
-    QString disIpAdresi = QStringLiteral("http://127.0.0.1:9080/ip.php"); // outside-address page
+    QString webAdresi = QStringLiteral("http://127.0.0.1:8080/");   // web site root, ends in "/"
+    QString indirmeSunucusu = QStringLiteral("http://127.0.0.1:8080"); // serves /exe/KolvexSetup.exe
+    QString disIpAdresi = QStringLiteral("http://127.0.0.1:8080/ip.php"); // outside-address page
 
     // The web site's host name (caption of the web-site menu item).
     QString webHost() const;
