@@ -179,6 +179,7 @@ void GridModel::rebuild()
     if (!m_mapped || !ds || !ds->Active())
         return;
 
+    m_collator = QCollator(QLocale());
     const int n = m_source->rowCount();
     m_order.reserve(static_cast<size_t>(n));
     for (int r = 0; r < n; ++r)
@@ -270,12 +271,8 @@ int GridModel::compareRows(int a, int b, int dsCol) const
     const data::FieldType t = ds->Fields(dsCol).DataType();
     if (!comparable(t))
         return 0;
-    if (comparesAsText(t)) {
-        static thread_local QCollator collator;
-        if (collator.locale() != QLocale())
-            collator = QCollator(QLocale());
-        return collator.compare(ds->textValue(a, dsCol), ds->textValue(b, dsCol));
-    }
+    if (comparesAsText(t))
+        return m_collator.compare(ds->textValue(a, dsCol), ds->textValue(b, dsCol));
     const double x = ds->realValue(a, dsCol);
     const double y = ds->realValue(b, dsCol);
     return x < y ? -1 : (y < x ? 1 : 0);
@@ -544,7 +541,7 @@ QStringList GridModel::distinctTexts(int c) const
         if (passes(r, c))
             seen.insert(cellText(r, c));
     QStringList texts(seen.cbegin(), seen.cend());
-    QCollator collator{QLocale()};
+    const QCollator collator{QLocale()};
     std::sort(texts.begin(), texts.end(),
               [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     return texts;

@@ -8,6 +8,7 @@
 #include "platform/dataset/datasetmodel.h"
 
 #include <QAbstractTableModel>
+#include <QCollator>
 #include <QHash>
 #include <QSet>
 
@@ -147,6 +148,7 @@ private:
     std::vector<int> m_order; // dataset rows that pass, sorted and grouped
     std::vector<Entry> m_entries;
     std::vector<Group> m_groups;
+    QCollator m_collator; // text order while rows are arranged
 
     QHash<int, QSet<QString>> m_filters;
     int m_sortColumn = -1;

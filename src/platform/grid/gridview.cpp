@@ -227,7 +227,7 @@ bool GridHeader::hasFilterButton(int logical) const
     if (!m_options->filterButtons || logical < 0 || logical >= m_model->columnCount())
         return false;
     const Column &c = m_model->column(logical);
-    return c.filterable && (m_model->fieldColumn(logical) >= 0 || c.kind.text);
+    return c.filterable && c.kind.display != Display::Picture && (m_model->fieldColumn(logical) >= 0 || c.kind.text);
 }
 
 QRect GridHeader::filterButtonRect(int logical) const
