@@ -6,6 +6,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/services/services.h"
 
+#include <QEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -122,9 +123,11 @@ void DataGrid::setStyles(const Styles &styles)
 
 void DataGrid::applyStyles()
 {
+    m_applyingStyles = true;
+    // Without a style font the grid follows its own font.
     const QFont content = m_styles.font ? *m_styles.font : font();
-    m_view->setFont(content);
-    m_footer->setFont(content);
+    m_view->setFont(m_styles.font ? content : QFont());
+    m_footer->setFont(m_styles.font ? content : QFont());
     QFont headerFont = m_styles.headerFont ? *m_styles.headerFont : content;
     if (!m_styles.headerFont)
         headerFont.setBold(true);
@@ -136,6 +139,7 @@ void DataGrid::applyStyles()
     m_view->setPalette(pal);
     m_view->viewport()->update();
     m_footer->update();
+    m_applyingStyles = false;
 }
 
 void DataGrid::applyOptions()
@@ -230,6 +234,15 @@ void DataGrid::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     Q_EMIT resized();
+}
+
+void DataGrid::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange && !m_applyingStyles) {
+        applyStyles();
+        applyOptions();
+    }
 }
 
 // ---- columns --------------------------------------------------------------------------------
@@ -373,11 +386,10 @@ int DataGrid::contentWidth(int c) const
     // The rows at the top and the rows on screen; enough for a fit without reading every row.
     constexpr int kSample = 2000;
     const int rows = m_model->rowCount();
-    int first = m_view->rowAt(0);
-    int last = m_view->rowAt(m_view->viewport()->height() - 1);
-    if (first < 0)
-        first = 0;
-    if (last < 0)
+    // Rows on screen (none before the grid is laid out).
+    const int first = m_view->rowAt(0);
+    int last = first < 0 ? -1 : m_view->rowAt(m_view->viewport()->height() - 1);
+    if (first >= 0 && last < 0)
         last = rows - 1;
     int widest = 0;
     auto measure = [&](const QString &text) {
@@ -393,7 +405,7 @@ int DataGrid::contentWidth(int c) const
     };
     for (int r = 0; r < qMin(rows, kSample); ++r)
         visit(r);
-    for (int r = qMax(first, kSample); r <= last && r < rows; ++r)
+    for (int r = qMax(first, kSample); first >= 0 && r <= last && r < rows; ++r)
         visit(r);
     measure(m_model->summaryText(c));
     if (col.kind.display == Display::Memo)

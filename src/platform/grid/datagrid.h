@@ -137,6 +137,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void applyOptions();
@@ -158,6 +159,7 @@ private:
     QMenu *m_popup = nullptr;
     int m_updateDepth = 0;
     bool m_fitting = false;
+    bool m_applyingStyles = false;
     int m_savedRow = -1;
     int m_savedGroup = -1;
     int m_savedColumn = -1;

@@ -151,8 +151,22 @@ void GridDelegate::paintContent(QPainter *p, const QStyleOptionViewItem &option,
             flags |= Qt::TextWordWrap;
         else if (!text.contains(QLatin1Char('\n')))
             text = option.fontMetrics.elidedText(text, Qt::ElideRight, area.width());
-        p->setPen(rowText(selected));
         p->setClipRect(option.rect);
+        const QString &typed = m_view->searchText();
+        if (!typed.isEmpty() && viewRow == m_view->currentIndex().row() && c == m_view->searchColumn()) {
+            // Mark the part found by incremental search when the text stands on one line.
+            const QFontMetrics &fm = option.fontMetrics;
+            const int full = fm.horizontalAdvance(text);
+            if (full <= area.width() && !text.contains(QLatin1Char('\n'))) {
+                const int x = align & Qt::AlignRight     ? area.right() + 1 - full
+                              : align & Qt::AlignHCenter ? area.left() + (area.width() - full) / 2
+                                                         : area.left();
+                const int y = align & Qt::AlignTop ? area.top() : area.top() + (area.height() - fm.height()) / 2;
+                p->fillRect(QRect(x, y, fm.horizontalAdvance(text.left(typed.size())), fm.height()),
+                            m_styles->selection.darker(130));
+            }
+        }
+        p->setPen(rowText(selected));
         p->drawText(area, flags, text);
         return;
     }

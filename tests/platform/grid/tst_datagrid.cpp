@@ -305,7 +305,8 @@ private Q_SLOTS:
         g.setColumns(cartColumns());
         g.setDataSet(&ds);
         load(ds, sampleLines());
-        g.setGroupSummaries({{.column = QStringLiteral("NETTUTAR")}});
+        g.setGroupSummaries({{.column = QStringLiteral("NETTUTAR")},
+                             {.column = QStringLiteral("BARKOD"), .kind = SummaryKind::Count}});
         g.setGroupBy(QStringLiteral("SATICIADI"));
         g.resize(900, 400);
         g.show();
@@ -325,6 +326,7 @@ private Q_SLOTS:
         QVERIFY(!g.isGroupExpanded(1));
         g.expandAll();
         QCOMPARE(g.model()->rowCount(), 10);
+        QVERIFY(g.grab().save(QDir::temp().filePath(QStringLiteral("kolvex-grid-groups.png"))));
         g.setGroupBy(QString());
         QCOMPARE(g.model()->rowCount(), 4);
     }
@@ -518,12 +520,13 @@ private Q_SLOTS:
         g.resize(960, 380);
         g.show();
         QVERIFY(QTest::qWaitForWindowExposed(&g));
-        g.setFocusedRow(2); // the cheapest line, first when sorted by price
-
         // Screen readers get a text for drawn cells too.
         QCOMPARE(g.model()->data(g.model()->index(2, 0)).toString(), QStringLiteral("Var"));
         QCOMPARE(g.model()->data(g.model()->index(0, 7)).toString(), QStringLiteral("0,25"));
 
+        g.view()->selectionModel()->setCurrentIndex(g.model()->index(0, 2), QItemSelectionModel::NoUpdate);
+        QVERIFY(g.search(QStringLiteral("yağ f")));
+        QCOMPARE(g.focusedRow(), 1);
         const QImage shot = g.grab().toImage();
         const QString path = QDir::temp().filePath(QStringLiteral("kolvex-grid-kinds.png"));
         QVERIFY(shot.save(path));
@@ -531,11 +534,13 @@ private Q_SLOTS:
         const QHeaderView *header = g.view()->horizontalHeader();
         const QPoint inHeader = header->mapTo(&g, QPoint(header->sectionViewportPosition(2) + 4, 4));
         QCOMPARE(shot.pixelColor(inHeader), styles.header);
-        const QRect second = g.view()->visualRect(g.model()->index(1, 3));
-        const QPoint inOddRow = g.view()->viewport()->mapTo(&g, second.topLeft() + QPoint(3, 3));
-        QCOMPARE(shot.pixelColor(inOddRow), styles.oddRow);
-        const QRect first = g.view()->visualRect(g.model()->index(0, 3));
-        QCOMPARE(shot.pixelColor(g.view()->viewport()->mapTo(&g, first.topLeft() + QPoint(3, 3))), styles.selection);
+        auto pixelOfRow = [&](int row) {
+            const QRect cell = g.view()->visualRect(g.model()->index(row, 3));
+            return shot.pixelColor(g.view()->viewport()->mapTo(&g, cell.topLeft() + QPoint(3, 3)));
+        };
+        QCOMPARE(pixelOfRow(0), styles.evenRow);
+        QCOMPARE(pixelOfRow(1), styles.selection);
+        QCOMPARE(pixelOfRow(3), styles.oddRow);
         QCOMPARE(g.footerText(QStringLiteral("FIYAT")), QStringLiteral("16.334,65"));
     }
 
