@@ -84,22 +84,28 @@ void writeCell(RowWriter &w, std::string &out, ColumnType t, const Cell &cell, s
 
 ColumnDesc toReaderColumn(const Column &c)
 {
+    // As a Delphi server derives them from field definitions: the byte size of fixed-size
+    // types, the length of strings also as precision and (a quirk) as scale.
     const TypeCode tc = readerType(c.type);
     ColumnDesc d;
     d.name = c.name;
     d.dataType = tc.type;
     d.subType = tc.sub;
-    d.size = c.size;
-    d.precision = c.size;
-    d.scale = 0;
-    int flags = 0;
-    if (!c.required)
-        flags |= dbx::Nullable;
-    if (c.readOnly)
-        flags |= dbx::ReadOnly;
-    if (c.autoIncrement)
-        flags |= dbx::AutoIncrement;
-    d.flags = flags;
+    switch (c.type) {
+    case ColumnType::Int8: case ColumnType::UInt8: d.size = 1; break;
+    case ColumnType::Int16: case ColumnType::UInt16: case ColumnType::Boolean: d.size = 2; break;
+    case ColumnType::Int32: case ColumnType::Date: case ColumnType::Time: d.size = 4; break;
+    case ColumnType::Int64: case ColumnType::UInt32: case ColumnType::Double: case ColumnType::Currency:
+    case ColumnType::DateTime:
+        d.size = 8;
+        break;
+    default:
+        d.size = c.size;
+        d.precision = c.size;
+        d.scale = c.size;
+        break;
+    }
+    d.flags = (c.readOnly ? dbx::ReadOnly : 0) | (c.autoIncrement ? dbx::AutoIncrement : 0);
     return d;
 }
 
@@ -107,7 +113,6 @@ Column fromReaderColumn(const ColumnDesc &d)
 {
     Column c;
     c.name = d.name;
-    c.size = d.size < 0 ? 0 : d.size;
     c.readOnly = (d.flags & dbx::ReadOnly) != 0;
     c.autoIncrement = (d.flags & dbx::AutoIncrement) != 0;
     switch (d.dataType) {
@@ -137,6 +142,8 @@ Column fromReaderColumn(const ColumnDesc &d)
     default:
         throw ProtocolError("reader column \"" + d.name + "\" has the unsupported DBX type " + std::to_string(d.dataType));
     }
+    if (c.type == ColumnType::AnsiString || c.type == ColumnType::WideString || c.type == ColumnType::Bytes)
+        c.size = d.size < 0 ? 0 : d.size;
     return c;
 }
 
@@ -231,7 +238,7 @@ std::size_t RowDecoder::decode(std::string_view block, RowSink &sink, const Fetc
                 if (!fetch)
                     throw ProtocolError("continued field in a reader row that cannot be fetched");
                 std::string whole(f.view());
-                whole += fetch(c);
+                whole += fetch(c, rows);
                 if (f.legacyLength && whole.size() != f.legacyLength)
                     throw ProtocolError("continued field has the wrong length");
                 deliver(sink, c, whole);

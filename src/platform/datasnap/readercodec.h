@@ -31,8 +31,9 @@ std::size_t encodeRowBlock(const Table &table, std::size_t first, std::size_t bl
 
 class RowDecoder {
 public:
-    // Returns the rest of a continued cell of the block's last row (column ordinal).
-    using FetchRest = std::function<std::string(int column)>;
+    // Returns the rest of a continued cell (column ordinal, row index within the block); only
+    // the block's last row can have one.
+    using FetchRest = std::function<std::string(int column, std::size_t rowInBlock)>;
 
     RowDecoder(const std::vector<ColumnDesc> &columns, CodecOptions options = {});
     const std::vector<Column> &columns() const { return m_columns; }

@@ -59,8 +59,9 @@ public:
     // Connections currently open (served or waiting).
     int connectionCount() const;
 
+    struct Impl; // defined in server.cpp
+
 private:
-    struct Impl;
     std::unique_ptr<Impl> d;
 };
 

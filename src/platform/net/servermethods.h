@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -100,14 +101,38 @@ public:
     void setResult(std::string_view utf8Text);
     void set(std::size_t ordinal, const char *utf8Text) { set(ordinal, std::string_view(utf8Text)); }
     void setResult(const char *utf8Text) { setResult(std::string_view(utf8Text)); }
-    void set(std::size_t ordinal, int v) { set(ordinal, dsnap::Value(std::int64_t(v))); }
-    void setResult(int v) { setResult(dsnap::Value(std::int64_t(v))); }
+    void set(std::size_t ordinal, const std::string &utf8Text) { set(ordinal, std::string_view(utf8Text)); }
+    void setResult(const std::string &utf8Text) { setResult(std::string_view(utf8Text)); }
+    // Numbers and Booleans of any C++ type, without narrowing.
+    template <class T>
+        requires std::is_arithmetic_v<T>
+    void set(std::size_t ordinal, T v)
+    {
+        set(ordinal, number(v));
+    }
+    template <class T>
+        requires std::is_arithmetic_v<T>
+    void setResult(T v)
+    {
+        setResult(number(v));
+    }
 
     Session &session() { return m_session; }
     const std::vector<dsnap::Value> &values() const { return m_values; }
     std::vector<dsnap::Value> takeValues() { return std::move(m_values); }
 
 private:
+    template <class T>
+    static dsnap::Value number(T v)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            return v;
+        else if constexpr (std::is_integral_v<T>)
+            return std::int64_t(v);
+        else
+            return double(v);
+    }
+
     const std::vector<ParamSpec> &m_params;
     std::vector<dsnap::Value> m_values;
     Session &m_session;
