@@ -156,7 +156,9 @@ int main(int argc, char **argv)
         }
 #ifdef KOLVEX_SERVER_NET
         net::MethodRegistry registry;
-        server::yontemleriKaydet(registry, methods, [](const std::string &s) { logLine(QString::fromStdString(s)); });
+        server::KayitSecenekleri kayit;
+        kayit.log = [](const std::string &s) { logLine(QString::fromStdString(s)); };
+        server::yontemleriKaydet(registry, methods, kayit);
         net::ServerOptions opt;
         opt.address = p.value(addrOpt).toStdString();
         opt.port = quint16(p.value(portOpt).toInt());

@@ -306,7 +306,9 @@ ResultTable TServerMethods1::StokAraGetir(const QString &kod, const TSonucBilgis
     if (params.isEmpty())
         where = QStringLiteral("1=0"); // nothing to look for
     const int limit = m_store.setting(QStringLiteral("arama_siniri"), QStringLiteral("500")).toInt();
-    return stokListesi(where, params, bilgi.CARINO, u.musteriTipi != 4, std::max(1, limit));
+    // Prices of an account the user may not work for are not shown: list prices instead.
+    const int carino = cariErisimi(u, bilgi.CARINO) ? bilgi.CARINO : 0;
+    return stokListesi(where, params, carino, u.musteriTipi != 4, std::max(1, limit));
 }
 
 ResultTable TServerMethods1::YenilerVer2(int carino)

@@ -106,13 +106,18 @@ dsnap::Table wireTable(const ResultTable &t)
     return w;
 }
 
-void yontemleriKaydet(net::MethodRegistry &reg, TServerMethods1 &m, std::function<void(const std::string &)> log)
+void yontemleriKaydet(net::MethodRegistry &reg, TServerMethods1 &m, KayitSecenekleri secenek)
 {
+    const auto log = secenek.log;
+    const auto kanca = secenek.kanca;
     // Database failures are logged in full; the caller gets a short text without SQL.
-    auto add = [&reg, log](const char *name, std::vector<net::ParamSpec> params, std::optional<net::ParamSpec> result,
-                           std::function<void(CallContext &)> body) {
-        const std::string full = std::string("TServerMethods1.") + name;
-        reg.add(full, std::move(params), std::move(result), [full, log, body = std::move(body)](CallContext &c) {
+    auto add = [&reg, log, kanca](const char *name, std::vector<net::ParamSpec> params,
+                                  std::optional<net::ParamSpec> result, std::function<void(CallContext &)> body) {
+        const std::string kisa = name;
+        const std::string full = "TServerMethods1." + kisa;
+        reg.add(full, std::move(params), std::move(result), [kisa, full, log, kanca, body = std::move(body)](CallContext &c) {
+            if (kanca)
+                kanca(kisa);
             try {
                 body(c);
             } catch (const StoreError &e) {

@@ -16,8 +16,15 @@ namespace server {
 // The wire form of a result table (8-bit columns stay 8-bit).
 dsnap::Table wireTable(const ResultTable &t);
 
-// log receives one line per failed call. The methods object must outlive the registry's use.
-void yontemleriKaydet(net::MethodRegistry &registry, TServerMethods1 &methods,
-                      std::function<void(const std::string &)> log = {});
+struct KayitSecenekleri {
+    // One line per failed call.
+    std::function<void(const std::string &)> log;
+    // Runs before every call with the method's name ("SepetVer2"); what it throws is the
+    // call's error (tests raise server errors from a named method with it).
+    std::function<void(const std::string &)> kanca;
+};
+
+// The methods object must outlive the registry's use.
+void yontemleriKaydet(net::MethodRegistry &registry, TServerMethods1 &methods, KayitSecenekleri secenek = {});
 
 } // namespace server

@@ -1,0 +1,110 @@
+// Stock search over a 100,000-part catalogue: the remote method against the bare SQL query
+// with the same search condition and row limit.
+//   bench_stokarama [--benchmark_filter=...]
+
+#include "core/demodata.h"
+#include "core/store.h"
+#include "core/tservermethods1.h"
+#include "core/turkish.h"
+#include "core/yonetim.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Katalog {
+    QTemporaryDir dir;
+    std::unique_ptr<server::Store> store;
+    std::unique_ptr<server::TServerMethods1> methods;
+    TSonucBilgisi oturum;
+
+    Katalog()
+    {
+        store = std::make_unique<server::Store>(dir.filePath(QStringLiteral("bench.db")));
+        store->migrate();
+        server::DemoSecenekleri s;
+        s.parcaSayisi = 100000;
+        s.resimler = false;
+        server::demoKatalogYukle(*store, s);
+        QSqlDatabase d = store->db();
+        const int carino = server::insertReturningId(
+            d, QStringLiteral("INSERT INTO cariler (carikod, cariadi, isk1, isk2) VALUES ('B1', 'BENCH', 10, 5) RETURNING carino"),
+            {});
+        server::YeniKullanici k;
+        k.adi = QStringLiteral("BENCH");
+        k.carino = carino;
+        server::kullaniciEkle(*store, k);
+        server::bilgisayarKaydet(*store, QStringLiteral("PC-BENCH"), k.adi);
+        methods = std::make_unique<server::TServerMethods1>(*store);
+        oturum = methods->BuyukGetir(QStringLiteral("PC-BENCH"));
+    }
+};
+
+Katalog &katalog()
+{
+    static Katalog k;
+    return k;
+}
+
+const char *const kAramalar[] = {"FREN DISKI ON", "YF-1", "BOGAZICI AMORTISOR", "7701"};
+
+void BM_StokAraGetir(benchmark::State &state)
+{
+    Katalog &k = katalog();
+    const QString text = QString::fromLatin1(kAramalar[state.range(0)]);
+    int rows = 0;
+    for (auto _ : state) {
+        const server::ResultTable t = k.methods->StokAraGetir(text, k.oturum);
+        rows = t.rowCount();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetLabel(std::string(kAramalar[state.range(0)]) + ", rows " + std::to_string(rows));
+}
+
+// The same condition on the same search key, the same limit, the columns read and nothing else.
+void BM_ciplakSorgu(benchmark::State &state)
+{
+    Katalog &k = katalog();
+    QStringList parts;
+    QVariantList params;
+    for (const QString &w : server::aramaKelimeleri(QString::fromLatin1(kAramalar[state.range(0)]))) {
+        parts << QStringLiteral("arama LIKE ? ESCAPE '\\'");
+        params << u'%' + server::likeKacis(w) + u'%';
+    }
+    params << 500;
+    const QString sql = QStringLiteral("SELECT stokno, kod, adi, marka, model, finishkod, birim, oem1, oem2, oem3, oem4,"
+                                       " oemno, ureticikodu, digeradi, anagrup, ozelkod, dpkod, pkod, barkodno, durum,"
+                                       " yeni, kdv, fiyat1, fiyat2, kampfiyat, kalan, verilensiparis FROM stoklar"
+                                       " WHERE %1 ORDER BY kod, stokno LIMIT ?")
+                            .arg(parts.join(QLatin1String(" AND ")));
+    QSqlDatabase d = k.store->db();
+    int rows = 0;
+    for (auto _ : state) {
+        QSqlQuery q = server::run(d, sql, params);
+        rows = 0;
+        while (q.next()) {
+            for (int i = 0; i < 27; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+            ++rows;
+        }
+    }
+    state.SetLabel(std::string(kAramalar[state.range(0)]) + ", rows " + std::to_string(rows));
+}
+
+BENCHMARK(BM_StokAraGetir)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ciplakSorgu)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
