@@ -74,6 +74,11 @@ QTabBar::tab:selected {
 QTabBar::tab:disabled {
     color: #A9BBDB;
 }
+QTabBar QToolButton {
+    background: #E3EBF7;
+    border: 1px solid #7F9CCB;
+    border-radius: 3px;
+}
 QMenu {
     background: white;
     border: 1px solid #7F9CCB;
