@@ -6,6 +6,9 @@
 
 #include <QPainter>
 
+#include <span>
+#include <stdexcept>
+
 namespace katalog {
 
 namespace {
@@ -230,102 +233,89 @@ QList<grid::Column> stokListesiKolonlari()
     return cols;
 }
 
-QList<grid::Column> yeniStokKolonlari()
+namespace {
+
+// The columns the new-stock and campaign views share: the head up to STOK_STOKNO and the
+// middle from FINISHKOD to VERILENSIPARIS.
+const Tanim kListeBasi[] = {
+    {"OEM1", "Oem1", 2, false, true},   {"OEM2", "Oem2", 2, false, true},     {"OEM3", "Oem3", 2, false, true},
+    {"BARKOD", "Barkod", 2, true, true}, {"ADI", "Açıklama", 3, true, true}, {"OEM4", "Oem4", 2, false, true},
+    {"STOK_STOKNO", nullptr, 1, false, false},
+};
+const Tanim kListeOrtasi[] = {
+    {"FINISHKOD", "Finish Kod", 2, true, true},
+    {"URETICIKODU", "Üretici Kod", 2, false, true},
+    {"BARKOD_BARKODNO", nullptr, 1, false, false},
+    {"DIGERADI", "Diğer Adı", 3, false, true},
+    {"DPKOD", nullptr, 2, false, false},
+    {"OEMNO", "Oem No", 2, false, true},
+    {"BIRIM", "Birim", 1, true, true},
+    {"MARKA", "Marka", 2, true, true},
+    {"MODEL", "Model", 2, true, true},
+    {"ANAGRUP", "Ana Grup", 2, false, true},
+    {"OZELKOD", "Özel Kod", 2, false, true},
+    {"KALAN", nullptr, 1, false, false},
+    {"PKOD", nullptr, 1, false, false},
+    {"KDV", nullptr, 1, false, true},
+    {"ALINANSIPARIS", nullptr, 1, false, false},
+    {"VERILENSIPARIS", nullptr, 1, false, false},
+};
+
+QList<Column> listeKolonlari(const QString &prefix, bool sarili, std::initializer_list<Tanim> arasi,
+                             std::initializer_list<Tanim> sonu)
 {
-    static const Tanim tanimlar[] = {
-        {"OEM1", "Oem1", 2, false, true},
-        {"OEM2", "Oem2", 2, false, true},
-        {"OEM3", "Oem3", 2, false, true},
-        {"BARKOD", "Barkod", 2, true, true},
-        {"ADI", "Açıklama", 3, true, true},
-        {"OEM4", "Oem4", 2, false, true},
-        {"STOK_STOKNO", nullptr, 1, false, false},
-        {"FINISHKOD", "Finish Kod", 2, true, true},
-        {"URETICIKODU", "Üretici Kod", 2, false, true},
-        {"BARKOD_BARKODNO", nullptr, 1, false, false},
-        {"DIGERADI", "Diğer Adı", 3, false, true},
-        {"DPKOD", nullptr, 2, false, false},
-        {"OEMNO", "Oem No", 2, false, true},
-        {"BIRIM", "Birim", 1, true, true},
-        {"MARKA", "Marka", 2, true, true},
-        {"MODEL", "Model", 2, true, true},
-        {"ANAGRUP", "Ana Grup", 2, false, true},
-        {"OZELKOD", "Özel Kod", 2, false, true},
-        {"KALAN", nullptr, 1, false, false},
-        {"PKOD", nullptr, 1, false, false},
-        {"KDV", nullptr, 1, false, true},
-        {"ALINANSIPARIS", nullptr, 1, false, false},
-        {"VERILENSIPARIS", nullptr, 1, false, false},
-        {"FIYAT", "Liste Fiyatı2", 2, false, true},
-        {"K", "Kampanyalı", 1, true, true},
-        {"LISTEFIYAT1", "Liste Fiyatı", 2, true, true},
-        {"KAMPFIYAT", "Kampanyalı Fiyatı", 2, true, true},
-        {"INDIRIMYAZI", "Indirim Oran", 2, true, true},
-        {"INDIRIM", "İndirim Oran", 1, false, false},
-        {"NETFIYAT", "Net Fiyatı", 2, true, true},
-        {"KDVDAHIL", "KDV Dahil Fiyat", 2, true, true},
-        {"DURUM", "Durum", 1, true, true},
-    };
-    const QString prefix = QStringLiteral("cxGridDBTableView5");
     QList<Column> cols;
-    for (const Tanim &t : tanimlar)
-        cols << kolon(prefix, t, false);
-    sayiYap(cols, {QStringLiteral("FIYAT"), QStringLiteral("LISTEFIYAT1"), QStringLiteral("KAMPFIYAT"),
-                   QStringLiteral("INDIRIM"), QStringLiteral("NETFIYAT"), QStringLiteral("KDVDAHIL")});
-    bul(cols, QStringLiteral("K")).kind = yalnizKampanyaBayragi();
+    for (const auto &parca : {std::span<const Tanim>(kListeBasi), std::span<const Tanim>(arasi),
+                              std::span<const Tanim>(kListeOrtasi), std::span<const Tanim>(sonu)})
+        for (const Tanim &t : parca)
+            cols << kolon(prefix, t, sarili);
     bul(cols, QStringLiteral("DURUM")).kind = durumResmi();
     ortala(cols, QStringLiteral("INDIRIMYAZI"));
     return cols;
 }
 
+} // namespace
+
+QList<grid::Column> yeniStokKolonlari()
+{
+    QList<Column> cols = listeKolonlari(QStringLiteral("cxGridDBTableView5"), false, {},
+                                        {
+                                            {"FIYAT", "Liste Fiyatı2", 2, false, true},
+                                            {"K", "Kampanyalı", 1, true, true},
+                                            {"LISTEFIYAT1", "Liste Fiyatı", 2, true, true},
+                                            {"KAMPFIYAT", "Kampanyalı Fiyatı", 2, true, true},
+                                            {"INDIRIMYAZI", "Indirim Oran", 2, true, true},
+                                            {"INDIRIM", "İndirim Oran", 1, false, false},
+                                            {"NETFIYAT", "Net Fiyatı", 2, true, true},
+                                            {"KDVDAHIL", "KDV Dahil Fiyat", 2, true, true},
+                                            {"DURUM", "Durum", 1, true, true},
+                                        });
+    sayiYap(cols, {QStringLiteral("FIYAT"), QStringLiteral("LISTEFIYAT1"), QStringLiteral("KAMPFIYAT"),
+                   QStringLiteral("INDIRIM"), QStringLiteral("NETFIYAT"), QStringLiteral("KDVDAHIL")});
+    bul(cols, QStringLiteral("K")).kind = yalnizKampanyaBayragi();
+    return cols;
+}
+
 QList<grid::Column> kampanyaliKolonlari()
 {
-    static const Tanim tanimlar[] = {
-        {"OEM1", "Oem1", 2, false, true},
-        {"OEM2", "Oem2", 2, false, true},
-        {"OEM3", "Oem3", 2, false, true},
-        {"BARKOD", "Barkod", 2, true, true},
-        {"ADI", "Açıklama", 3, true, true},
-        {"OEM4", "Oem4", 2, false, true},
-        {"STOK_STOKNO", nullptr, 1, false, false},
-        {"RESIM", "Resim", 1, true, true},
-        {"FINISHKOD", "Finish Kod", 2, true, true},
-        {"URETICIKODU", "Üretici Kod", 2, false, true},
-        {"BARKOD_BARKODNO", nullptr, 1, false, false},
-        {"DIGERADI", "Diğer Adı", 3, false, true},
-        {"DPKOD", nullptr, 2, false, false},
-        {"OEMNO", "Oem No", 2, false, true},
-        {"BIRIM", "Birim", 1, true, true},
-        {"MARKA", "Marka", 2, true, true},
-        {"MODEL", "Model", 2, true, true},
-        {"ANAGRUP", "Ana Grup", 2, false, true},
-        {"OZELKOD", "Özel Kod", 2, false, true},
-        {"KALAN", nullptr, 1, false, false},
-        {"PKOD", nullptr, 1, false, false},
-        {"KDV", nullptr, 1, false, true},
-        {"ALINANSIPARIS", nullptr, 1, false, false},
-        {"VERILENSIPARIS", nullptr, 1, false, false},
-        {"ESKIFIYAT", "Liste Fiyatı", 2, true, true},
-        {"FIYAT", "Kampanyalı Fiyatı", 2, true, true},
-        {"Y", "Yeni", 1, true, true},
-        {"K", "Kampanyalı", 1, true, true},
-        {"INDIRIM", "İndirim Oran", 1, false, false},
-        {"INDIRIMYAZI", "İndirim Oran", 2, true, true},
-        {"NETFIYAT", "Net Fiyatı", 2, true, true},
-        {"KDVDAHIL", "KDV Dahil Fiyat", 2, true, true},
-        {"DURUM", "Durum", 1, true, true},
-    };
-    const QString prefix = QStringLiteral("cxGridDBTableViewkampanyali");
-    QList<Column> cols;
-    for (const Tanim &t : tanimlar)
-        cols << kolon(prefix, t, true);
+    QList<Column> cols = listeKolonlari(QStringLiteral("cxGridDBTableViewkampanyali"), true,
+                                        {{"RESIM", "Resim", 1, true, true}},
+                                        {
+                                            {"ESKIFIYAT", "Liste Fiyatı", 2, true, true},
+                                            {"FIYAT", "Kampanyalı Fiyatı", 2, true, true},
+                                            {"Y", "Yeni", 1, true, true},
+                                            {"K", "Kampanyalı", 1, true, true},
+                                            {"INDIRIM", "İndirim Oran", 1, false, false},
+                                            {"INDIRIMYAZI", "İndirim Oran", 2, true, true},
+                                            {"NETFIYAT", "Net Fiyatı", 2, true, true},
+                                            {"KDVDAHIL", "KDV Dahil Fiyat", 2, true, true},
+                                            {"DURUM", "Durum", 1, true, true},
+                                        });
     sayiYap(cols, {QStringLiteral("ESKIFIYAT"), QStringLiteral("FIYAT"), QStringLiteral("INDIRIM"),
                    QStringLiteral("NETFIYAT"), QStringLiteral("KDVDAHIL")});
     bul(cols, QStringLiteral("RESIM")).kind = resimVar();
     bul(cols, QStringLiteral("Y")).kind = bayrak(0);
     bul(cols, QStringLiteral("K")).kind = bayrak(-1);
-    bul(cols, QStringLiteral("DURUM")).kind = durumResmi();
-    ortala(cols, QStringLiteral("INDIRIMYAZI"));
     return cols;
 }
 
