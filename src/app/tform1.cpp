@@ -91,7 +91,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     buildSearchPanel(central);
     RxGIFAnimator2 = new widgets::AnimatedPicture(central);
     RxGIFAnimator2->setObjectName(QStringLiteral("RxGIFAnimator2"));
-    RxGIFAnimator2->setFixedHeight(0); // grows when a banner arrives
+    RxGIFAnimator2->setAutoHeight(true); // 0 high until a banner arrives
     layout->addWidget(RxGIFAnimator2);
     buildPages(central);
     buildLegend(central);
