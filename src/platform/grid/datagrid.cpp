@@ -53,11 +53,8 @@ DataGrid::DataGrid(QWidget *parent)
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this, &DataGrid::showHeaderMenu);
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
-    connect(header, &GridHeader::filterButtonClicked, this, [this](int logical) {
-        if (logical >= 0 && logical < m_model->columnCount())
-            showFilterPopup(m_model->column(logical).name.isEmpty() ? m_model->column(logical).field
-                                                                     : m_model->column(logical).name);
-    });
+    connect(header, &GridHeader::filterButtonClicked, this, &DataGrid::openFilter);
+    connect(m_view, &GridView::filterRequested, this, &DataGrid::openFilter);
     connect(header, &QHeaderView::sectionResized, this, &DataGrid::updateFooter);
     connect(header, &QHeaderView::sectionMoved, this, &DataGrid::updateFooter);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::updateFooter);
@@ -546,7 +543,11 @@ QStringList DataGrid::filterValues(const QString &key) const
 
 QWidget *DataGrid::showFilterPopup(const QString &key)
 {
-    const int c = columnIndex(key);
+    return openFilter(columnIndex(key));
+}
+
+QWidget *DataGrid::openFilter(int c)
+{
     if (c < 0 || !m_view->gridHeader()->hasFilterButton(c))
         return nullptr;
     auto *popup = new FilterPopup(m_model, c, this);
@@ -556,6 +557,7 @@ QWidget *DataGrid::showFilterPopup(const QString &key)
     popup->resize(qMax(220, header->sectionSize(c)), 300);
     popup->move(at);
     popup->show();
+    popup->setFocus();
     return popup;
 }
 

@@ -148,6 +148,7 @@ private:
     void beforeReset();
     void afterReset();
     void headerClicked(int logical);
+    QWidget *openFilter(int column);
     void updateFooter();
     int contentWidth(int column) const;
 

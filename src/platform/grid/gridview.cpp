@@ -490,6 +490,13 @@ void GridView::keyPressEvent(QKeyEvent *e)
             break;
         }
     }
+    if (e->key() == Qt::Key_Down && e->modifiers() == Qt::AltModifier) {
+        const int column = cur.isValid() ? cur.column() : searchColumn();
+        if (m_header->hasFilterButton(column)) {
+            Q_EMIT filterRequested(column);
+            return;
+        }
+    }
     const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (m_options->incrementalSearch && plain) {
         if (e->key() == Qt::Key_Backspace && !m_search.isEmpty()) {
@@ -685,6 +692,8 @@ FilterPopup::FilterPopup(GridModel *model, int column, QWidget *parent)
     }
     m_updating = false;
     updateAll();
+    m_list->setCurrentRow(0);
+    setFocusProxy(m_list);
     connect(m_list, &QListWidget::itemChanged, this, &FilterPopup::itemChanged);
     connect(m_ok, &QPushButton::clicked, this, &FilterPopup::apply);
     connect(clear, &QPushButton::clicked, this, &FilterPopup::clearFilter);

@@ -93,6 +93,7 @@ public:
 Q_SIGNALS:
     void rowActivated(int viewRow); // double-click on a data row
     void popupRequested(const QPoint &globalPos);
+    void filterRequested(int column); // Alt+Down: the focused column's header filter
     void viewportResized();
 
 protected:

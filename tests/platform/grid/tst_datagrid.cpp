@@ -228,7 +228,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&g));
 
         QVERIFY(!g.showFilterPopup(QStringLiteral("BARKOD")));
-        auto *popup = qobject_cast<FilterPopup *>(g.showFilterPopup(QStringLiteral("SATICIADI")));
+        // Alt+Down opens the focused column's filter, as the header's button does.
+        g.view()->selectionModel()->setCurrentIndex(g.model()->index(0, g.columnIndex(QStringLiteral("SATICIADI"))),
+                                                    QItemSelectionModel::NoUpdate);
+        QTest::keyClick(g.view(), Qt::Key_Down, Qt::AltModifier);
+        auto *popup = g.findChild<FilterPopup *>();
         QVERIFY(popup);
         QListWidget *list = popup->list();
         QStringList texts;
