@@ -14,6 +14,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
 class QSaveFile;
+class TSQLConnection;
 
 class Tdosyaindir : public QDialog {
     Q_OBJECT
@@ -24,7 +25,7 @@ public:
 
     bool basladi = false;
     // The opener's connection; the download does not use it.
-    void *bag = nullptr;
+    TSQLConnection *bag = nullptr;
 
     QLabel *sLabel1 = nullptr;
     QLabel *bilgi = nullptr;
