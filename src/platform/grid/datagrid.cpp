@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace grid {
@@ -665,8 +666,9 @@ void DataGrid::showHeaderMenu(const QPoint &pos)
 
 ExportResult DataGrid::exportToExcel(QWidget *dialogParent)
 {
-    const QString chosen = services::current().saveFileName(dialogParent ? dialogParent : this, QString(),
-                                                            QString(), QStringLiteral("Excel|*.xls*"));
+    const QString chosen = services::current().saveFileName(
+        dialogParent ? dialogParent : this, QString(),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QStringLiteral("Excel|*.xls*"));
     if (chosen.isEmpty())
         return {};
     return saveXlsx(xlsxFileName(chosen));

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace grid {
@@ -45,6 +47,27 @@ void drawArrow(QPainter &p, const QRect &r, const QColor &color, bool down)
     p.setBrush(color);
     p.drawPolygon(tri);
     p.restore();
+}
+
+// The text as it fits the rectangle: on one line, wrapped, or elided on one line.
+QString fittedText(const QFont &font, const QRect &r, const QString &text)
+{
+    const QFontMetrics fm(font);
+    if (fm.horizontalAdvance(text) <= r.width())
+        return text;
+    const QRect wrapped = fm.boundingRect(r, Qt::AlignCenter | Qt::TextWordWrap, text);
+    if (wrapped.width() <= r.width() && wrapped.height() <= r.height()) {
+        QTextLayout layout(text, font);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(r.width());
+            lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return lines.join(QLatin1Char('\n'));
+    }
+    return fm.elidedText(text, Qt::ElideRight, r.width());
 }
 
 // Decoded pictures of blob cells, scaled to the cell, kept in the application's pixmap cache.
@@ -291,7 +314,7 @@ void GridHeader::paintSection(QPainter *p, const QRect &rect, int logical) const
     }
     p->setFont(headerFontOf(*m_styles, font()));
     p->setPen(m_styles->headerText);
-    p->drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, m_model->column(logical).headerText());
+    p->drawText(textRect, Qt::AlignCenter, fittedText(p->font(), textRect, m_model->column(logical).headerText()));
     p->restore();
 }
 
@@ -555,6 +578,36 @@ void GridView::mouseDoubleClickEvent(QMouseEvent *e)
     case GridModel::RowKind::GroupFooter:
         break;
     }
+}
+
+bool GridView::viewportEvent(QEvent *e)
+{
+    if (e->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(e);
+    auto *help = static_cast<QHelpEvent *>(e);
+    const QModelIndex idx = indexAt(help->pos());
+    const int dsRow = idx.isValid() ? m_model->dataSetRow(idx.row()) : -1;
+    QString tip;
+    if (dsRow >= 0) {
+        // The whole text of a cell that does not show all of it.
+        const Column &col = m_model->column(idx.column());
+        const QString text = m_model->cellText(dsRow, idx.column());
+        const QRect area = visualRect(idx).adjusted(4, 2, -4, -2);
+        const QFontMetrics fm(font());
+        const bool fits = col.kind.wordWrap
+                              ? fm.boundingRect(area, Qt::TextWordWrap, text).height() <= area.height()
+                              : fm.boundingRect(area, 0, text).width() <= area.width()
+                                    && fm.boundingRect(area, 0, text).height() <= area.height();
+        if (!text.isEmpty() && !fits)
+            tip = text;
+    }
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        e->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(idx));
+    }
+    return true;
 }
 
 void GridView::contextMenuEvent(QContextMenuEvent *e)

@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -165,6 +166,17 @@ private Q_SLOTS:
         QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, cellCenter(g, 0, QStringLiteral("BARKOD")));
         QCOMPARE(g.focusedRow(), 0);
         QCOMPARE(g.focusedColumnCaption(), QStringLiteral("Stok Açıklama"));
+
+        // A cell too narrow for its text tells it as a tooltip; one that shows it all does not.
+        g.setColumnWidth(QStringLiteral("STOKADI"), 30);
+        auto tooltipAt = [&](const QString &key) {
+            const QPoint at = cellCenter(g, 0, key);
+            QHelpEvent help(QEvent::ToolTip, at, g.view()->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(g.view()->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tooltipAt(QStringLiteral("MIKTAR")), QString());
+        QCOMPARE(tooltipAt(QStringLiteral("STOKADI")), QStringLiteral("Fren balatası"));
     }
 
     void incrementalSearch_data()
