@@ -153,6 +153,7 @@ void DataGrid::applyOptions()
     m_view->setVerticalScrollMode(m_options.smoothScroll ? QAbstractItemView::ScrollPerPixel
                                                          : QAbstractItemView::ScrollPerItem);
     m_footer->setVisible(m_options.footer);
+    m_view->setFrameShape(m_options.border ? QFrame::StyledPanel : QFrame::NoFrame);
     if (m_options.autoWidth)
         fitToWidth();
     m_view->viewport()->update();

@@ -22,6 +22,7 @@ struct ViewOptions {
     bool footer = false;
     bool autoWidth = false;         // columns always fill the grid's width
     bool smoothScroll = false;      // scrolling by pixel instead of by row
+    bool border = true;             // a frame around the grid
 
     // One picture per row (announcements): rows 405 high, no header, nothing to customise.
     static ViewOptions pictureRows();

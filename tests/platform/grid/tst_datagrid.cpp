@@ -82,7 +82,7 @@ class TestDataGrid : public QObject {
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey)); }
 
-    void weightedLayoutOnTheGrid()
+    void sizing()
     {
         data::ClientDataSet ds;
         DataGrid g;
@@ -103,6 +103,31 @@ private Q_SLOTS:
         g.setColumnWidth(QStringLiteral("SIRANO"), 84);
         QVERIFY(!g.applyWeights());
         QCOMPARE(g.columnWidth(QStringLiteral("SIRANO")), 84);
+
+        // Best fit: wide enough for the longest text and for the header.
+        for (const Column &c : g.columns())
+            g.setColumnVisible(c.field, true);
+        g.bestFit();
+        const QFontMetrics fm(g.view()->font());
+        QVERIFY(g.columnWidth(QStringLiteral("STOKADI")) >= fm.horizontalAdvance(QStringLiteral("Şanzıman yağı")));
+        QVERIFY(g.columnWidth(QStringLiteral("STOKADI")) < 250);
+        QVERIFY(g.columnWidth(QStringLiteral("MIKTAR"))
+                >= QFontMetrics(g.view()->horizontalHeader()->font()).horizontalAdvance(QStringLiteral("Miktar")));
+
+        // Auto width: the visible columns fill the view, also after a resize.
+        ViewOptions autoWidth;
+        autoWidth.autoWidth = true;
+        g.setOptions(autoWidth);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        for (int width : {700, 1100}) {
+            g.resize(width, 300);
+            QTest::qWait(1);
+            int sum = 0;
+            for (const Column &c : g.columns())
+                sum += c.visible ? c.width : 0;
+            QCOMPARE(sum, g.view()->viewport()->width());
+        }
     }
 
     void focusDoesNotMoveTheCursor()
