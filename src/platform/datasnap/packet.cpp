@@ -147,7 +147,6 @@ private:
     RowSink &m_sink;
     const PacketOptions &m_o;
     std::u16string m_scratch;
-    bool m_hasMetadata = true;
 };
 
 std::string BinaryDecoder::decodeName(std::string_view raw) const

@@ -87,14 +87,13 @@ net::MethodRegistry makeRegistry()
 struct Rig {
     net::MethodRegistry registry = makeRegistry();
     std::unique_ptr<net::Server> server;
-    std::atomic<int> stalls{0};
     net::ConnectionSettings settings;
 
     explicit Rig(net::ServerOptions o = {})
     {
         o.readerBlockBytes = 200; // several blocks even for small tables
         if (!o.faults)
-            o.faults = [this](std::string_view, std::string_view text) {
+            o.faults = [](std::string_view, std::string_view text) {
                 if (text == "TServerMethods1.Stall")
                     return net::Fault::Stall;
                 if (text == "TServerMethods1.Drop")
