@@ -136,7 +136,7 @@ void yontemleriKaydet(net::MethodRegistry &reg, TServerMethods1 &m, KayitSecenek
 
     // Login.
     add("BuyukGetir", {S("idsi")}, obj,
-        [&m](CallContext &c) { c.setResult(records::marshal(m.BuyukGetir(metin(c, 0)))); });
+        [&m](CallContext &c) { c.setResult(dsnap::Value(records::marshal(m.BuyukGetir(metin(c, 0))))); });
 
     // Catalogue.
     add("StokAraGetir", {S("kod"), R("bilgi")}, returns(Variant),
@@ -193,7 +193,7 @@ void yontemleriKaydet(net::MethodRegistry &reg, TServerMethods1 &m, KayitSecenek
     add("SiparisAyrintisi2", {I("carino"), I("idnosu")}, returns(Table),
         [&m](CallContext &c) { c.setResult(rows(m.SiparisAyrintisi2(tamsayi(c, 0), tamsayi(c, 1)))); });
     add("SiparisAytintisiDip", {I("carino"), I("siranosu")}, obj, [&m](CallContext &c) {
-        c.setResult(records::marshal(m.SiparisAytintisiDip(tamsayi(c, 0), tamsayi(c, 1))));
+        c.setResult(dsnap::Value(records::marshal(m.SiparisAytintisiDip(tamsayi(c, 0), tamsayi(c, 1)))));
     });
     add("TumSiparislerVer", {I("carino"), I("stokno")}, returns(Table),
         [&m](CallContext &c) { c.setResult(rows(m.TumSiparislerVer(tamsayi(c, 0), tamsayi(c, 1)))); });
@@ -240,7 +240,7 @@ void yontemleriKaydet(net::MethodRegistry &reg, TServerMethods1 &m, KayitSecenek
         [&m](CallContext &c) { c.setResult(rows(m.CariSepetVer(oturum(c, 0), tamsayi(c, 1)))); });
     add("SepetSayisi", {R("bil")}, i32, [&m](CallContext &c) { c.setResult(m.SepetSayisi(oturum(c, 0))); });
     add("TusSonuclariVer", {R("bil")}, obj,
-        [&m](CallContext &c) { c.setResult(records::marshal(m.TusSonuclariVer(oturum(c, 0)))); });
+        [&m](CallContext &c) { c.setResult(dsnap::Value(records::marshal(m.TusSonuclariVer(oturum(c, 0))))); });
     add("RaporGetir",
         {I("raporno"), I("bolum"), I("idno"), I("carino"), S("saticiadi"), D("tarih1"), D("tarih2"), boy("size")},
         returns(BinaryBlob), [&m](CallContext &c) {
@@ -277,19 +277,19 @@ void yontemleriKaydet(net::MethodRegistry &reg, TServerMethods1 &m, KayitSecenek
     add("AcilisREklamVer", {I("sira")}, obj, [&m](CallContext &c) {
         const auto r = m.AcilisREklamVer(tamsayi(c, 0));
         if (r)
-            c.setResult(records::marshal(*r));
+            c.setResult(dsnap::Value(records::marshal(*r)));
         else
             c.setResult(dsnap::Value(std::monostate{}));
     });
     add("AcilisEkranlarVer2", {}, obj,
-        [&m](CallContext &c) { c.setResult(records::marshal(m.AcilisEkranlarVer2())); });
+        [&m](CallContext &c) { c.setResult(dsnap::Value(records::marshal(m.AcilisEkranlarVer2()))); });
     add("CariDurumVer", {I("carino")}, returns(WideString),
         [&m](CallContext &c) { c.setResult(dsnap::Value(m.CariDurumVer(tamsayi(c, 0)).toStdU16String())); });
     add("CariVadeGunGecmismiBul", {I("carino")}, returns(WideString), [&m](CallContext &c) {
         c.setResult(dsnap::Value(m.CariVadeGunGecmismiBul(tamsayi(c, 0)).toStdU16String()));
     });
     add("MobilCariBilgisiGetir", {I("sirano"), S("_idsi")}, obj, [&m](CallContext &c) {
-        c.setResult(records::marshal(m.MobilCariBilgisiGetir(tamsayi(c, 0), metin(c, 1))));
+        c.setResult(dsnap::Value(records::marshal(m.MobilCariBilgisiGetir(tamsayi(c, 0), metin(c, 1)))));
     });
     const std::vector<net::ParamSpec> mail = {S("idsi"), S("baslik"), S("firmaadi"), S("adres1"), S("adres2"),
                                               S("ilce"), S("sehir"), S("telefon"), S("fax"), S("vd"), S("vn"),
