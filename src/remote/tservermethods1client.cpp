@@ -172,6 +172,38 @@ TServerMethods1Client::Komut &TServerMethods1Client::Cagir(const QString &method
 
 #define KOMUT Cagri c(Cagir(QString::fromLatin1(__func__)))
 
+namespace {
+
+// The shapes several methods share.
+TDBXReader *okuyucuIle(TServerMethods1Client &p, const char *ad, std::initializer_list<int> args)
+{
+    Cagri c(p.Cagir(QString::fromLatin1(ad)));
+    for (int a : args)
+        c << a;
+    c.calistir(true);
+    return c.okuyucu();
+}
+
+TStream *bannerIle(TServerMethods1Client &p, const char *ad, qint64 &size)
+{
+    Cagri c(p.Cagir(QString::fromLatin1(ad)));
+    c << Out64{&size};
+    c.calistir(true);
+    return c.akis();
+}
+
+int bakiyeIle(TServerMethods1Client &p, const char *ad, TSonucBilgisi k, int stokno, int sepetsirano,
+              int siparissirano, double Adet, double Bakiye, const QString &barkod)
+{
+    Cagri c(p.Cagir(QString::fromLatin1(ad)));
+    c.kayit(std::move(k));
+    c << stokno << sepetsirano << siparissirano << Adet << Bakiye << barkod;
+    c.calistir(true);
+    return c.tamsayi();
+}
+
+} // namespace
+
 TSonucBilgisi *TServerMethods1Client::BuyukGetir(const QString &idsi)
 {
     KOMUT;
@@ -270,24 +302,17 @@ void TServerMethods1Client::SepetSecimGuncelle(int sirano, int secim)
 
 TDBXReader *TServerMethods1Client::TeslimVer()
 {
-    KOMUT;
-    c.calistir(true);
-    return c.okuyucu();
+    return okuyucuIle(*this, "TeslimVer", {});
 }
 
 TDBXReader *TServerMethods1Client::KargoVer()
 {
-    KOMUT;
-    c.calistir(true);
-    return c.okuyucu();
+    return okuyucuIle(*this, "KargoVer", {});
 }
 
 TDBXReader *TServerMethods1Client::KargolarVer(int gn)
 {
-    KOMUT;
-    c << gn;
-    c.calistir(true);
-    return c.okuyucu();
+    return okuyucuIle(*this, "KargolarVer", {gn});
 }
 
 bool TServerMethods1Client::SiparisKaydet(TSonucBilgisi BB, int _carino, int _teslim, int _kargo,
@@ -302,18 +327,12 @@ bool TServerMethods1Client::SiparisKaydet(TSonucBilgisi BB, int _carino, int _te
 
 TDBXReader *TServerMethods1Client::OncekiSiparisler(int carino)
 {
-    KOMUT;
-    c << carino;
-    c.calistir(true);
-    return c.okuyucu();
+    return okuyucuIle(*this, "OncekiSiparisler", {carino});
 }
 
 TDBXReader *TServerMethods1Client::SiparisAyrintisi2(int carino, int idnosu)
 {
-    KOMUT;
-    c << carino << idnosu;
-    c.calistir(true);
-    return c.okuyucu();
+    return okuyucuIle(*this, "SiparisAyrintisi2", {carino, idnosu});
 }
 
 TSiparisDipAyrinti *TServerMethods1Client::SiparisAytintisiDip(int carino, int siranosu)
@@ -326,42 +345,27 @@ TSiparisDipAyrinti *TServerMethods1Client::SiparisAytintisiDip(int carino, int s
 
 TDBXReader *TServerMethods1Client::TumSiparislerVer(int carino, int stokno)
 {
-    KOMUT;
-    c << carino << stokno;
-    c.calistir(true);
-    return c.okuyucu();
+    return okuyucuIle(*this, "TumSiparislerVer", {carino, stokno});
 }
 
 TDBXReader *TServerMethods1Client::CariEkstreVer(int carino)
 {
-    KOMUT;
-    c << carino;
-    c.calistir(true);
-    return c.okuyucu();
+    return okuyucuIle(*this, "CariEkstreVer", {carino});
 }
 
 TDBXReader *TServerMethods1Client::FaturaGetir(int carino, int idnosu)
 {
-    KOMUT;
-    c << carino << idnosu;
-    c.calistir(true);
-    return c.okuyucu();
+    return okuyucuIle(*this, "FaturaGetir", {carino, idnosu});
 }
 
 TDBXReader *TServerMethods1Client::FaturaAltGetir(int idnosu)
 {
-    KOMUT;
-    c << idnosu;
-    c.calistir(true);
-    return c.okuyucu();
+    return okuyucuIle(*this, "FaturaAltGetir", {idnosu});
 }
 
 TDBXReader *TServerMethods1Client::Tahsilat(int idnosu)
 {
-    KOMUT;
-    c << idnosu;
-    c.calistir(true);
-    return c.okuyucu();
+    return okuyucuIle(*this, "Tahsilat", {idnosu});
 }
 
 int TServerMethods1Client::SanalposSiranoVer(int idnosu)
@@ -382,30 +386,19 @@ TStream *TServerMethods1Client::SAnalPosPdfVer(int sirano, qint64 &boy)
 
 TDBXReader *TServerMethods1Client::BakiyelerVer2(int carino)
 {
-    KOMUT;
-    c << carino;
-    c.calistir(true);
-    return c.okuyucu();
+    return okuyucuIle(*this, "BakiyelerVer2", {carino});
 }
 
 int TServerMethods1Client::BakiyeDuzenle(TSonucBilgisi k, int stokno, int sepetsirano, int siparissirano, double Adet,
                                          double Bakiye, const QString &barkod)
 {
-    KOMUT;
-    c.kayit(std::move(k));
-    c << stokno << sepetsirano << siparissirano << Adet << Bakiye << barkod;
-    c.calistir(true);
-    return c.tamsayi();
+    return bakiyeIle(*this, "BakiyeDuzenle", std::move(k), stokno, sepetsirano, siparissirano, Adet, Bakiye, barkod);
 }
 
 int TServerMethods1Client::BakiyeDegistir(TSonucBilgisi k, int stokno, int sepetsirano, int siparissirano, double Adet,
                                           double Bakiye, const QString &barkod)
 {
-    KOMUT;
-    c.kayit(std::move(k));
-    c << stokno << sepetsirano << siparissirano << Adet << Bakiye << barkod;
-    c.calistir(true);
-    return c.tamsayi();
+    return bakiyeIle(*this, "BakiyeDegistir", std::move(k), stokno, sepetsirano, siparissirano, Adet, Bakiye, barkod);
 }
 
 int TServerMethods1Client::BakiyeFiyatDegistir(TSonucBilgisi k, int stokno, int sepetsirano, int siparissirano,
@@ -495,29 +488,11 @@ QString TServerMethods1Client::KayanYaziGetir()
     return c.metin();
 }
 
-TStream *TServerMethods1Client::BannerResimVer(qint64 &size)
-{
-    KOMUT;
-    c << Out64{&size};
-    c.calistir(true);
-    return c.akis();
-}
+TStream *TServerMethods1Client::BannerResimVer(qint64 &size) { return bannerIle(*this, "BannerResimVer", size); }
 
-TStream *TServerMethods1Client::BannerResimVer2(qint64 &size)
-{
-    KOMUT;
-    c << Out64{&size};
-    c.calistir(true);
-    return c.akis();
-}
+TStream *TServerMethods1Client::BannerResimVer2(qint64 &size) { return bannerIle(*this, "BannerResimVer2", size); }
 
-TStream *TServerMethods1Client::BannerResimVer3(qint64 &size)
-{
-    KOMUT;
-    c << Out64{&size};
-    c.calistir(true);
-    return c.akis();
-}
+TStream *TServerMethods1Client::BannerResimVer3(qint64 &size) { return bannerIle(*this, "BannerResimVer3", size); }
 
 int TServerMethods1Client::AcilisReklamAdet()
 {

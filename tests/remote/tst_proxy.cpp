@@ -135,6 +135,20 @@ struct Sunucu {
     }
 };
 
+// A server, a connection opened with BaglantiKur, and a proxy on it.
+struct Acik {
+    Sunucu s;
+    TSQLConnection bagc;
+    std::unique_ptr<TServerMethods1Client> vekil;
+    Acik()
+    {
+        s.ayarla(bagc);
+        if (!BaglantiKur(bagc, 0))
+            qFatal("no connection to the test server");
+        vekil = std::make_unique<TServerMethods1Client>(bagc.DBXConnection());
+    }
+};
+
 // Records the waits of BaglantiKur instead of sleeping.
 struct Beklemeler {
     QList<int> ms;
@@ -237,11 +251,9 @@ void TestProxy::proxyNeedsConnection()
 
 void TestProxy::records()
 {
-    Sunucu s;
-    TSQLConnection bagc;
-    s.ayarla(bagc);
-    QVERIFY(BaglantiKur(bagc, 0));
-    TServerMethods1Client proxy(bagc.DBXConnection());
+    Acik a;
+    Sunucu &s = a.s;
+    TServerMethods1Client &proxy = *a.vekil;
     TSonucBilgisi *gelen = proxy.BuyukGetir(QStringLiteral("WD-ĞÜŞ"));
     QVERIFY(gelen);
     TSonucBilgisi sbilgi;
@@ -267,11 +279,8 @@ void TestProxy::records()
 
 void TestProxy::readers()
 {
-    Sunucu s;
-    TSQLConnection bagc;
-    s.ayarla(bagc);
-    QVERIFY(BaglantiKur(bagc, 0));
-    TServerMethods1Client proxy(bagc.DBXConnection());
+    Acik a;
+    TServerMethods1Client &proxy = *a.vekil;
 
     // Row by row, as the delivery types are read.
     TDBXReader *r = proxy.TeslimVer();
@@ -310,11 +319,8 @@ void TestProxy::readers()
 
 void TestProxy::packets()
 {
-    Sunucu s;
-    TSQLConnection bagc;
-    s.ayarla(bagc);
-    QVERIFY(BaglantiKur(bagc, 0));
-    TServerMethods1Client proxy(bagc.DBXConnection());
+    Acik a;
+    TServerMethods1Client &proxy = *a.vekil;
     for (int rows : {2, 3000}) {
         data::ClientDataSet sepet;
         PaketiYukle(sepet, proxy.SepetVer2(rows));
@@ -340,11 +346,8 @@ void TestProxy::streams()
 {
     QFETCH(int, stokno);
     QFETCH(int, expected);
-    Sunucu s;
-    TSQLConnection bagc;
-    s.ayarla(bagc);
-    QVERIFY(BaglantiKur(bagc, 0));
-    TServerMethods1Client proxy(bagc.DBXConnection());
+    Acik a;
+    TServerMethods1Client &proxy = *a.vekil;
     qint64 boy = -1;
     TStream *akis = proxy.ResimVer5(stokno, boy);
     QCOMPARE(boy, qint64(stokno / 10));
@@ -356,11 +359,9 @@ void TestProxy::streams()
 
 void TestProxy::scalarsAndErrors()
 {
-    Sunucu s;
-    TSQLConnection bagc;
-    s.ayarla(bagc);
-    QVERIFY(BaglantiKur(bagc, 0));
-    TServerMethods1Client proxy(bagc.DBXConnection());
+    Acik a;
+    Sunucu &s = a.s;
+    TServerMethods1Client &proxy = *a.vekil;
     TSonucBilgisi b;
     QVERIFY(proxy.SiparisKaydet(b, 1, 2, 3, QStringLiteral("acele"), 4, 5));
     QVERIFY(!proxy.SiparisKaydet(b, 1, 2, 3, QStringLiteral("yavaş"), 4, 5));
@@ -383,18 +384,15 @@ void TestProxy::scalarsAndErrors()
 
 void TestProxy::ownership()
 {
-    Sunucu s;
-    TSQLConnection bagc;
-    s.ayarla(bagc);
-    QVERIFY(BaglantiKur(bagc, 0));
-    TServerMethods1Client proxy(bagc.DBXConnection());
+    Acik a;
+    TServerMethods1Client &proxy = *a.vekil;
     TAcilisEkran *ilk = proxy.AcilisREklamVer(0);
     QCOMPARE(proxy.AcilisReklamAdet(), 2);
     QCOMPARE(ilk->Baslik, QStringLiteral("Reklam 0")); // still valid after another method
     TAcilisEkran *ikinci = proxy.AcilisREklamVer(1);
     QCOMPARE(ikinci->Baslik, QStringLiteral("Reklam 1"));
     // Two proxies on one connection, as TeslimVer and KargoVer are called.
-    TServerMethods1Client diger(bagc.DBXConnection());
+    TServerMethods1Client diger(a.bagc.DBXConnection());
     TDBXReader *r1 = proxy.TeslimVer();
     TDBXReader *r2 = diger.KargolarVer(4);
     int n2 = 0;
@@ -409,11 +407,8 @@ void TestProxy::ownership()
 
 void TestProxy::signatures()
 {
-    Sunucu s;
-    TSQLConnection bagc;
-    s.ayarla(bagc);
-    QVERIFY(BaglantiKur(bagc, 0));
-    TServerMethods1Client proxy(bagc.DBXConnection());
+    Acik a;
+    TServerMethods1Client &proxy = *a.vekil;
     QVERIFY_THROWS_EXCEPTION(EDBXError, proxy.KampanyaliVer2(1, 2));
     // A method the server does not have.
     try {
