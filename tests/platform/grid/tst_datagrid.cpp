@@ -7,6 +7,9 @@
 #include "platform/grid/gridmodel.h"
 #include "platform/grid/gridview.h"
 #include "platform/services/recorder.h"
+#include "platform/widgets/imagelist.h"
+#include "platform/widgets/pictures.h"
+#include "platform/widgets/theme.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -39,22 +42,6 @@ QList<int> shownRows(const DataGrid &g)
     for (int r = 0; r < g.model()->rowCount(); ++r)
         rows << g.model()->dataSetRow(r);
     return rows;
-}
-
-QPixmap statePixmap(int index)
-{
-    static const QList<QColor> colors{Qt::darkGreen, QColor(0xF0, 0xA0, 0x00), Qt::blue, Qt::gray, Qt::red,
-                                      Qt::darkCyan, Qt::gray, Qt::gray, Qt::darkMagenta};
-    if (index < 0 || index >= colors.size())
-        return {};
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(colors[index]);
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(2, 2, 20, 20);
-    return pm;
 }
 
 QByteArray pngBytes(const QSize &size)
@@ -525,13 +512,20 @@ private Q_SLOTS:
             p.setPen(cell.textColor);
             p.drawText(cell.rect.adjusted(10, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter, text);
         };
+        QString themeError;
+        QVERIFY2(widgets::applyTheme(*qApp, &themeError), qPrintable(themeError));
+        const widgets::ImageList stateImages = widgets::stateImages();
+        const widgets::ImageList flagImages = widgets::flagImages();
         DataGrid g;
         g.setColumns({
             {.field = QStringLiteral("DURUM"), .caption = QStringLiteral("Durum"), .width = 60,
-             .kind = statePicture(Images(statePixmap), {{0, 4, QStringLiteral("Yok")}, {1, 0, QStringLiteral("Var")},
-                                                        {3, 2, QStringLiteral("Yolda")},
-                                                        {5, 5, QStringLiteral("Tedarik Sürecinde")}})},
+             .kind = statePicture(stateImages, {{0, widgets::stateImageIndex(0), QStringLiteral("Yok")},
+                                                {1, widgets::stateImageIndex(1), QStringLiteral("Var")},
+                                                {3, widgets::stateImageIndex(3), QStringLiteral("Yolda")},
+                                                {5, widgets::stateImageIndex(5), QStringLiteral("Tedarik Sürecinde")}})},
             {.field = QStringLiteral("SEC"), .caption = QStringLiteral("Seç"), .width = 50, .kind = checkBox()},
+            {.name = QStringLiteral("Kampanyali"), .field = QStringLiteral("SEC"), .caption = QStringLiteral("Kampanyalı"),
+             .width = 80, .kind = statePicture(flagImages, {{0, 0}, {1, 1}})},
             {.field = QStringLiteral("ADI"), .caption = QStringLiteral("Açıklama"), .width = 200, .kind = wrappedText()},
             {.field = QStringLiteral("FIYAT"), .caption = QStringLiteral("Net Fiyatı"), .width = 110, .kind = number()},
             {.field = QStringLiteral("INDIRIMYAZI"), .caption = QStringLiteral("İndirim Oran"), .width = 90,
@@ -548,9 +542,7 @@ private Q_SLOTS:
         opts.footer = true;
         g.setOptions(opts);
         Styles styles;
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(13);
-        styles.font = font;
+        styles.font = widgets::programFontPx(13);
         g.setStyles(styles);
         g.setFooterSummaries({{.column = QStringLiteral("ADI"), .kind = SummaryKind::Count},
                               {.column = QStringLiteral("FIYAT")}});
@@ -558,14 +550,15 @@ private Q_SLOTS:
         g.sortBy(QStringLiteral("FIYAT"));
         g.setFilter(QStringLiteral("DURUM"), {QStringLiteral("Var"), QStringLiteral("Yok"), QStringLiteral("Yolda"),
                                               QStringLiteral("Tedarik Sürecinde")});
-        g.resize(960, 380);
+        g.resize(1040, 380);
         g.show();
         QVERIFY(QTest::qWaitForWindowExposed(&g));
         // Screen readers get a text for drawn cells too.
         QCOMPARE(g.model()->data(g.model()->index(2, 0)).toString(), QStringLiteral("Var"));
-        QCOMPARE(g.model()->data(g.model()->index(0, 7)).toString(), QStringLiteral("0,25"));
+        QCOMPARE(g.model()->data(g.model()->index(0, 8)).toString(), QStringLiteral("0,25"));
 
-        g.view()->selectionModel()->setCurrentIndex(g.model()->index(0, 2), QItemSelectionModel::NoUpdate);
+        g.view()->selectionModel()->setCurrentIndex(g.model()->index(0, g.columnIndex(QStringLiteral("ADI"))),
+                                                    QItemSelectionModel::NoUpdate);
         QVERIFY(g.search(QStringLiteral("yağ f")));
         QCOMPARE(g.focusedRow(), 1);
         const QImage shot = g.grab().toImage();
