@@ -149,6 +149,23 @@ void BM_ScrollPage(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollPage)->Unit(benchmark::kMillisecond);
 
+// A header click on a text column of 100,000 rows, then on a number column.
+void BM_SortColumn(benchmark::State &state)
+{
+    data::ClientDataSet ds;
+    fillStock(ds, 100000);
+    auto g = stockGrid();
+    g->setDataSet(&ds);
+    const QString column = state.range(0) ? QStringLiteral("ADI") : QStringLiteral("NETFIYAT");
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (auto _ : state) {
+        g->sortBy(column, order);
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
+    state.SetLabel(column.toStdString());
+}
+BENCHMARK(BM_SortColumn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
