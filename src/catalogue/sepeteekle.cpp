@@ -94,24 +94,29 @@ void SatiriSepeteEkle(const TKatalogBaglam &b, StokKaynagi kaynak, data::ClientD
         if (services::current().execModal(d) != QDialog::Accepted)
             return;
         SepeteSatirGonder(b, liste, d.miktar());
-    } catch (const data::DataSetError &e) {
-        services::ShowException(e.message());
+    } catch (const std::exception &e) {
+        services::ShowException(QString::fromUtf8(e.what()));
     }
 }
 
 void StokSatiriniAc(const TKatalogBaglam &b, StokKaynagi kaynak, data::ClientDataSet &liste, int stokno)
 {
-    if (!liste.Active() || !liste.Locate(QStringLiteral("STOK_STOKNO"), stokno))
-        return;
-    if (b.sepet) {
-        data::ClientDataSet &sepet = b.sepet->sepetVerisi();
-        if (!sepet.Active())
-            b.sepet->SepetiYukle();
-        if (sepet.Active() && sepet.FindField(QStringLiteral("STOKNO"))
-            && sepet.Locate(QStringLiteral("STOKNO"), stokno)) {
-            b.sepet->SepetSatiriDegistir(sepet.FieldByName(QStringLiteral("SIRANO")).AsInteger());
+    try {
+        if (!liste.Active() || !liste.Locate(QStringLiteral("STOK_STOKNO"), stokno))
             return;
+        if (b.sepet) {
+            data::ClientDataSet &sepet = b.sepet->sepetVerisi();
+            if (!sepet.Active())
+                b.sepet->SepetiYukle();
+            if (sepet.Active() && sepet.FindField(QStringLiteral("STOKNO"))
+                && sepet.Locate(QStringLiteral("STOKNO"), stokno)) {
+                b.sepet->SepetSatiriDegistir(sepet.FieldByName(QStringLiteral("SIRANO")).AsInteger());
+                return;
+            }
         }
+    } catch (const std::exception &e) {
+        services::ShowException(QString::fromUtf8(e.what()));
+        return;
     }
     SatiriSepeteEkle(b, kaynak, liste);
 }
