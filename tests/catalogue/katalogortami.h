@@ -14,8 +14,19 @@
 #include "support/testsunucusu.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QTest>
+
+// With KOLVEX_GRAB_DIR set, writes a picture of the widget there to be looked at.
+inline void resimKaydet(QWidget *w, const QString &ad)
+{
+    const QString dir = qEnvironmentVariable("KOLVEX_GRAB_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QVERIFY(w->grab().save(QDir(dir).filePath(ad + QStringLiteral(".png"))));
+}
 
 class TestSepeti : public ISepetIslemleri {
 public:

@@ -11,6 +11,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridmodel.h"
 #include "platform/widgets/busyindicator.h"
+#include "platform/widgets/theme.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,7 +113,11 @@ QAction *eylem(QMenu *m, const char *ad)
 class TestStokListesi : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        widgets::applyTheme(*qApp);
+    }
 
     void harfKatlama_data()
     {
@@ -292,10 +297,15 @@ private Q_SLOTS:
         QFETCH(int, genislik);
         QFETCH(bool, genis);
         KatalogOrtami o;
+        o.stok(QStringLiteral("FREN-1"), 1250);
+        o.stok(QStringLiteral("FREN-2"), 480, 399.9);
+        o.stok(QStringLiteral("FREN-3"), 36.75);
         o.oturumAc();
         Pencere p(o);
         p.w.resize(genislik, 600);
+        QVERIFY(p.ara_(QStringLiteral("FREN")));
         QCoreApplication::processEvents();
+        resimKaydet(&p.w, QStringLiteral("stoklistesi-%1").arg(genislik));
         grid::DataGrid *g = p.sayfa->cxGrid1;
         const QString fiyatBilgisi = QString::fromLatin1(katalog::kFiyatBilgisi);
         for (const QString &f : katalog::genisFiyatKolonlari())
@@ -425,7 +435,9 @@ private Q_SLOTS:
             auto &dlg = static_cast<Tstokayarinti &>(d);
             baslik = dlg.windowTitle();
             resimBoyu = dlg.Image1->pixmap().size();
+            dlg.show(); // as the modal run shows it: the total is computed on showing
             dlg.adet->setValue(3);
+            resimKaydet(&dlg, resimli ? QStringLiteral("stokayarinti-resimli") : QStringLiteral("stokayarinti"));
             dlg.ParcaliTus1->click();
             return dlg.result();
         });
