@@ -154,7 +154,13 @@ public:
     QString saveFileName(QWidget *parent, const QString &caption, const QString &directory,
                          const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, directory, filter);
+        // The program writes filters as "Name|pattern|Name|pattern"; the dialog wants "Name (pattern)".
+        QStringList parts = filter.split(QLatin1Char('|'));
+        QStringList filters;
+        for (int i = 0; i + 1 < parts.size(); i += 2)
+            filters << QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]);
+        const QString qtFilter = filters.isEmpty() ? filter : filters.join(QStringLiteral(";;"));
+        return QFileDialog::getSaveFileName(parent, caption, directory, qtFilter);
     }
 
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
