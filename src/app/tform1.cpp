@@ -10,6 +10,7 @@
 #include "session/async.h"
 #include "session/kimlik.h"
 #include "session/kurulum.h"
+#include "session/tgirisform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -99,6 +100,14 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
     services::setMainWindow(this);
     araedit->setFocus();
+
+    girisDialogu = [](TForm1 &f) {
+        Tgirisform dialog(nullptr);
+        dialog.bagim = &f.bagc;
+        dialog.Bilgim = &f.sbilgi;
+        dialog.yardimci = &f.girisAdimlari;
+        return services::current().execModal(dialog) == QDialog::Accepted;
+    };
 }
 
 TForm1::~TForm1()
@@ -414,6 +423,9 @@ bool TForm1::FormCreate()
     sbilgi.BilgisayarKullanici = KullaniciAdiVer();
     sbilgi.Icip = IcIpVer();
     sbilgi.BILGISAYARID = BilgisayarIDVer();
+
+    bagc.SetParam(QStringLiteral("HostName"), kurulum().sunucuHost);
+    bagc.SetParam(QStringLiteral("Port"), QString::number(kurulum().sunucuPort));
 
     webSitesi->setText(kurulum().webHost());
 

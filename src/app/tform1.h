@@ -2,6 +2,8 @@
 // The main window: header with the information labels, search panel, banner strip, the nine tab
 // pages, the status legend and the news line; menus, role layout, start-up and exit.
 
+#include "content/girisadimlari.h"
+#include "remote/baglanti.h"
 #include "remote/records/baglantiu.h"
 
 #include <QLabel>
@@ -47,6 +49,9 @@ public:
 
     TSonucBilgisi sbilgi;
     int _acilisadet = 0;
+    TSQLConnection bagc;
+    // The login steps of the higher layers (update download, request form, customer selection).
+    TIcerikGirisAdimlari girisAdimlari;
 
     // Header.
     QLabel *Image1 = nullptr;
