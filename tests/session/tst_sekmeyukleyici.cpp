@@ -4,9 +4,11 @@
 #include "platform/grid/datagrid.h"
 #include "platform/services/recorder.h"
 #include "platform/widgets/busyindicator.h"
+#include "remote/baglanti.h"
 #include "session/async.h"
 
 #include <QSemaphore>
+#include <QTcpServer>
 #include <QTest>
 
 #include <atomic>
@@ -111,6 +113,43 @@ private Q_SLOTS:
         QCOMPARE(order, QStringList({"1", "3"})); // the newest pending request wins
         QCOMPARE(overlap.load(), 0);
         QVERIFY(waitForBackgroundWork(5000));
+    }
+
+    // The server is down: 11 attempts with their waits, one message, the grid usable again.
+    void serverDown()
+    {
+        services::Recorder rec;
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            port = probe.serverPort();
+        }
+        TSQLConnection bagc;
+        bagc.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        bagc.SetParam(QStringLiteral("Port"), QString::number(port));
+        std::atomic<int> waits{0};
+        const BaglantiBeklemesi previous = BaglantiBeklemesiAyarla([&](std::chrono::milliseconds ms) {
+            if (ms == std::chrono::milliseconds(500))
+                ++waits;
+        });
+        grid::DataGrid grid;
+        widgets::BusyIndicator indicator;
+        data::ClientDataSet ds;
+        fill(ds, 3);
+        TSekmeYukleyici loader(&indicator, &grid, &ds);
+        loader.Yukle([&] {
+            const std::unique_ptr<TSQLConnection> clone = bagc.Clone();
+            return !BaglantiKur(*clone, 0);
+        });
+        QVERIFY(indicator.isSpinning());
+        QTRY_VERIFY_WITH_TIMEOUT(!loader.yukleniyor(), 20000);
+        BaglantiBeklemesiAyarla(previous);
+        QCOMPARE(waits.load(), 11);
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!")});
+        QVERIFY(grid.isEnabled());
+        QCOMPARE(ds.RecordCount(), 3); // the rows that were there stay
+        QVERIFY(!indicator.isSpinning());
     }
 
     void exceptionStillReenablesTheGrid()
