@@ -2,6 +2,7 @@
 
 #include "platform/services/mesaj.h"
 #include "platform/services/services.h"
+#include "platform/widgets/theme.h"
 #include "session/kimlik.h"
 #include "session/kurulum.h"
 
@@ -26,15 +27,6 @@ namespace {
 constexpr int kZamanAsimi = 60000;
 constexpr int kSurum = 5;
 
-QFont tahomaPx(int px, bool bold)
-{
-    QFont f(QStringLiteral("Tahoma"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
-
 } // namespace
 
 Tdosyaindir::Tdosyaindir(QWidget *owner, int _y)
@@ -48,7 +40,7 @@ Tdosyaindir::Tdosyaindir(QWidget *owner, int _y)
     sLabel1->setObjectName(QStringLiteral("sLabel1"));
     sLabel1->setAlignment(Qt::AlignCenter);
     sLabel1->setWordWrap(true);
-    sLabel1->setFont(tahomaPx(27, false));
+    sLabel1->setFont(widgets::programFontPx(27));
     sLabel1->setStyleSheet(QStringLiteral("color: #434C58;"));
     sLabel1->setText(QStringLiteral("Kolvex Otomotiv B2B Programının\nYeni versiyonu indirilecektir\n"
                                     "Lütfen Bekleyiniz...!\nVersion: ")
@@ -56,7 +48,7 @@ Tdosyaindir::Tdosyaindir(QWidget *owner, int _y)
 
     bilgi = new QLabel(this);
     bilgi->setObjectName(QStringLiteral("bilgi"));
-    bilgi->setFont(tahomaPx(13, true));
+    bilgi->setFont(widgets::programFontPx(13, true));
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));

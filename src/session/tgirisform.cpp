@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QValidator>
 
@@ -42,6 +43,19 @@ public:
     {
         input = input.toUpper();
         return Acceptable;
+    }
+};
+
+// The password box shows "*" for each character (the line edit asks its style without naming
+// itself, so a style sheet rule cannot reach it).
+class YildizStili final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
 
@@ -129,7 +143,7 @@ QString iletisimBilgisi()
     QString web = kurulum().webHost();
     return QStringLiteral("Kolvex Otomotiv Yedek Parça\nSan. ve Tic. A.Ş.\n"
                           "Sanayi Mah. Yedek Parça Cad. No: 12\n"
-                          "Tel: 0 (212) 555 01 20  Faks: 0 (212) 555 01 21\n")
+                          "Tel: 0 (212) 555 01 20\nFaks: 0 (212) 555 01 21\n")
         + (web.isEmpty() ? QString() : QStringLiteral("www: ") + web);
 }
 
@@ -187,8 +201,10 @@ Tgirisform::Tgirisform(QWidget *parent)
     sifre->setObjectName(QStringLiteral("sifre"));
     sifre->setGeometry(146, 222, 182, 24);
     sifre->setValidator(buyuk);
+    auto *yildiz = new YildizStili;
+    yildiz->setParent(sifre);
+    sifre->setStyle(yildiz);
     sifre->setEchoMode(QLineEdit::Password);
-    sifre->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     sifre->setAccessibleName(QStringLiteral("Şifre"));
     Label2->setBuddy(sifre);
     adi->installEventFilter(this);
@@ -204,11 +220,13 @@ Tgirisform::Tgirisform(QWidget *parent)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(64, 296, 100, 41);
     Button1->setAutoDefault(false);
+    Button1->setStyleSheet(QStringLiteral("padding: 2px;"));
     connect(Button1, &QPushButton::clicked, this, &Tgirisform::Button1Click);
     Button2 = new QPushButton(QStringLiteral("Vazgeç"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(204, 296, 100, 41);
     Button2->setAutoDefault(false);
+    Button2->setStyleSheet(QStringLiteral("padding: 2px;"));
     connect(Button2, &QPushButton::clicked, this, &Tgirisform::Button2Click);
 
     RxGIFAnimator1 = new widgets::BusyIndicator(this);

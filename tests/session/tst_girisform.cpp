@@ -406,7 +406,9 @@ private Q_SLOTS:
         QCOMPARE(d->Label2->text(), QStringLiteral(" Şifre:"));
         QCOMPARE(d->benihatirla->text(), QStringLiteral("Beni hatırla"));
         QCOMPARE(d->Button2->text(), QStringLiteral("Vazgeç"));
-        QCOMPARE(d->sifre->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(d->sifre, QStringLiteral("ab"));
+        QCOMPARE(d->sifre->text(), QStringLiteral("AB"));
+        QCOMPARE(d->sifre->displayText(), QStringLiteral("**"));
         QCOMPARE(d->Label1->buddy(), d->adi);
         QCOMPARE(d->adi->accessibleName(), QStringLiteral("Kullanıcı Adı"));
         QVERIFY(!d->RxGIFAnimator1->isVisible());
