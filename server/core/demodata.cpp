@@ -548,11 +548,19 @@ void demoVerisiYukle(Store &store, const DemoSecenekleri &s)
             }
         }
 
-        // Published content.
+        // Published content; one announcement and one advertisement lead to a part number.
+        const QString balata =
+            scalar(d, QStringLiteral("SELECT kod FROM stoklar WHERE kod LIKE 'FB-%' ORDER BY stokno LIMIT 1"), {},
+                   QStringLiteral("FREN BALATASI"))
+                .toString();
+        const QString triger =
+            scalar(d, QStringLiteral("SELECT kod FROM stoklar WHERE kod LIKE 'TS-%' ORDER BY stokno LIMIT 1"), {},
+                   QStringLiteral("TRİGER SETİ"))
+                .toString();
         const std::vector<std::pair<QString, QString>> duyurular = {
             {QStringLiteral("Kampanyalı ürünlerde %30'a varan indirim"), QStringLiteral("#KAMPANYA#")},
             {QStringLiteral("Yeni gelen ürünlerimizi inceleyin"), QStringLiteral("#YENİ#")},
-            {QStringLiteral("Fren balatalarında yeni seri"), QStringLiteral("FREN BALATASI")},
+            {QStringLiteral("Fren balatalarında yeni seri: %1").arg(balata), balata},
             {QStringLiteral("Bayram tatili sevkiyat programı"), QString()},
         };
         Hazir duyuru(d, QStringLiteral("INSERT INTO duyurular (sira, baslik, arama, resim) VALUES (?, ?, ?, ?)"));
@@ -566,7 +574,7 @@ void demoVerisiYukle(Store &store, const DemoSecenekleri &s)
         const std::vector<std::pair<QString, QString>> reklamlar = {
             {QStringLiteral("Bahar kampanyası başladı"), QStringLiteral("#KAMPANYA#")},
             {QStringLiteral("Yeni ürünler stoklarımızda"), QStringLiteral("#YENİ#")},
-            {QStringLiteral("Triger setlerinde özel fiyat"), QStringLiteral("TRİGER SETİ")},
+            {QStringLiteral("Triger setlerinde özel fiyat: %1").arg(triger), triger},
         };
         sira = 0;
         for (const auto &[baslik, arama] : reklamlar) {

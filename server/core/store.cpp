@@ -320,6 +320,8 @@ void Store::openConnection(QSqlDatabase &d)
         // FULL: a commit is on disk before the call that made it is answered.
         run(d, QStringLiteral("PRAGMA synchronous=FULL"));
         run(d, QStringLiteral("PRAGMA foreign_keys=ON"));
+        // Search keys and patterns are folded already: compare as PostgreSQL does, and faster.
+        run(d, QStringLiteral("PRAGMA case_sensitive_like=ON"));
     } else {
         run(d, QStringLiteral("SET client_min_messages TO WARNING"));
     }

@@ -97,6 +97,9 @@ private Q_SLOTS:
         QVERIFY(boy >= 11);
         QCOMPARE(m.AcilisEkranlarVer2().Ekranlar().size(), 4);
         QCOMPARE(m.AcilisEkranlarVer2().Ekranlar().at(1).Arama, QStringLiteral("#YENİ#"));
+        // A part-number command finds its part.
+        const QString parca = m.AcilisEkranlarVer2().Ekranlar().at(2).Arama;
+        QCOMPARE(m.StokAraGetir(parca, musteri).value(0, QStringLiteral("BARKOD")).toString(), parca);
         QCOMPARE(m.AcilisReklamAdet(), 3);
         QVERIFY(m.AcilisREklamVer(2)->ResimBytes().startsWith("\xFF\xD8"));
         QVERIFY(!m.AcilisREklamVer(3).has_value());
