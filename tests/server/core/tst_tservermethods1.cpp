@@ -4,6 +4,9 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 using namespace server;
 using testsupport::GeciciVeritabani;
 using testsupport::StokTanimi;
@@ -372,6 +375,34 @@ private Q_SLOTS:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("istek"));
         QCOMPARE(q.value(1).toInt(), 0);
+    }
+
+    void esZamanliYazanlar()
+    {
+        // Clients at once, each thread on its own connection, all writing: nothing is lost.
+        v->stok(StokTanimi(QStringLiteral("P-1")));
+        const int stokno = say(db->store(), QStringLiteral("SELECT stokno FROM stoklar"));
+        std::vector<VeriInsasi::Musteri> musteriler;
+        for (int i = 0; i < 8; ++i)
+            musteriler.push_back(v->musteri(QStringLiteral("M%1").arg(i)));
+        std::atomic<int> eklenen{0}, hata{0};
+        std::vector<std::thread> threads;
+        for (const auto &mu : musteriler)
+            threads.emplace_back([&, mu] {
+                for (int k = 0; k < 20; ++k) {
+                    try {
+                        eklenen += m->SepetEkle2(mu.oturum, mu.carino, stokno, {}, {}, 1, 20, 100, 0, 0, 0, 0, 0, 0);
+                    } catch (const std::exception &) {
+                        ++hata;
+                    }
+                }
+            });
+        for (std::thread &t : threads)
+            t.join();
+        QCOMPARE(hata.load(), 0);
+        QCOMPARE(eklenen.load(), 160);
+        for (const auto &mu : musteriler)
+            QCOMPARE(m->SepetVer2(mu.carino).value(0, QStringLiteral("MIKTAR")).toDouble(), 20.0);
     }
 
     void yenidenBaslatmaVeriKaybetmez()
