@@ -147,8 +147,11 @@ void TForm1::buildHeader(QWidget *parent)
         {QStringLiteral("Firma: "), cariadilbl},
         {QStringLiteral("Temsilci: "), saticilbl},
     };
+    const QFont bold = widgets::programFontPx(13, true);
     for (int r = 0; r < rows.size(); ++r) {
         QLabel *caption = captionLabel(rows[r].first, GridPanel1);
+        caption->setFont(bold);
+        rows[r].second->setFont(bold);
         caption->setBuddy(rows[r].second);
         rows[r].second->setAccessibleName(rows[r].first.trimmed());
         grid->addWidget(caption, r, 0);
@@ -286,6 +289,7 @@ void TForm1::buildLegend(QWidget *parent)
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("Durum Açıklaması:    "), Panel3);
+    title->setFont(widgets::programFontPx(13, true));
     title->setObjectName(QStringLiteral("Label4"));
     row->addWidget(title);
     const QList<std::pair<int, QString>> states = {

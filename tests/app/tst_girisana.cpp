@@ -1,0 +1,94 @@
+// The program's start against the in-process server: the login dialog, then the main window.
+
+#include "app/tform1.h"
+
+#include "platform/services/recorder.h"
+#include "platform/widgets/theme.h"
+#include "remote/baglanti.h"
+#include "session/async.h"
+#include "session/kurulum.h"
+#include "session/tgirisform.h"
+#include "session/httpyanitlayici.h"
+#include "support/testsunucusu.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class TestGirisAna : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_ayar;
+
+    // Answers the login dialog by typing like a person and waits for it to close.
+    static services::Recorder::Handler girisYapan(const QString &ad, const QString &sifre)
+    {
+        return [ad, sifre](QDialog &dialog) {
+            auto &d = static_cast<Tgirisform &>(dialog);
+            QTimer::singleShot(0, &dialog, [&d, ad, sifre] {
+                QTest::keyClicks(d.adi, ad);
+                QTest::keyClicks(d.sifre, sifre);
+                QTest::keyClick(d.sifre, Qt::Key_Return);
+            });
+            QTimer::singleShot(30000, &dialog, &QDialog::reject);
+            return dialog.exec();
+        };
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_ayar.path()));
+        BaglantiBeklemesiAyarla([](std::chrono::milliseconds) {});
+        widgets::applyTheme(*qApp);
+    }
+
+    void customerLogsIn()
+    {
+        testsupport::TestSunucusu sunucu;
+        const int satici = sunucu.veri().satici(QStringLiteral("Mehmet Kaya"), QStringLiteral("0532 111 22 33"),
+                                                 QStringLiteral("mehmet@kolvex.example"));
+        const int cari = sunucu.veri().cari(QStringLiteral("120.01.005"), QStringLiteral("Yıldız Oto Yedek Parça"), satici);
+        sunucu.veri().kullanici(QStringLiteral("AHMET"), 0, cari, satici, QStringLiteral("WD-123"), QStringLiteral("PAROLA1"));
+        HttpYanitlayici ip;
+        ip.adimlar = {HttpYanitlayici::yanit("85.105.1.2\n")};
+        Kurulum k;
+        k.sunucuHost = sunucu.host();
+        k.sunucuPort = sunucu.port();
+        k.disIpAdresi = ip.adres(QStringLiteral("/ip.php")).toString();
+        setKurulum(k);
+
+        services::Recorder rec;
+        rec.facts.diskSerial = QStringLiteral("wd-123");
+        rec.onNextDialog(girisYapan(QStringLiteral("ahmet"), QStringLiteral("parola1")));
+        TForm1 form;
+        const bool created = form.FormCreate();
+        QVERIFY2(created, qPrintable(rec.messageTexts().join(QStringLiteral(" | "))));
+        QVERIFY(rec.exitCodes().isEmpty());
+        QCOMPARE(form.sbilgi.Disip, QStringLiteral("85.105.1.2"));
+        QCOMPARE(form.sbilgi.CARINO, cari);
+        QCOMPARE(form.sbilgi.BILGISAYARID, QStringLiteral("WD-123"));
+        QVERIFY(!form.musteritus->isVisibleTo(&form));
+
+        form.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(form.cariadilbl->text(), QStringLiteral("Yıldız Oto Yedek Parça"));
+        QCOMPARE(form.kullanicilbl->text(), QStringLiteral("AHMET"));
+        QCOMPARE(form.saticilbl->text(),
+                 QStringLiteral("Mehmet Kaya Telefonu: 0532 111 22 33 email: mehmet@kolvex.example"));
+        QCOMPARE(QApplication::focusWidget(), form.araedit);
+        form.grab().save(QDir::tempPath() + QStringLiteral("/tform1-maximised.png"));
+        form.showNormal();
+        form.resize(1350, 652);
+        QTest::qWait(50);
+        form.grab().save(QDir::tempPath() + QStringLiteral("/tform1-1350.png"));
+        QVERIFY(waitForBackgroundWork(10000));
+    }
+};
+
+QTEST_MAIN(TestGirisAna)
+#include "tst_girisana.moc"
