@@ -322,6 +322,8 @@ void Store::openConnection(QSqlDatabase &d)
         run(d, QStringLiteral("PRAGMA foreign_keys=ON"));
         // Search keys and patterns are folded already: compare as PostgreSQL does, and faster.
         run(d, QStringLiteral("PRAGMA case_sensitive_like=ON"));
+        // Catalogue scans read the file through the shared page cache instead of copying pages.
+        run(d, QStringLiteral("PRAGMA mmap_size=268435456"));
     } else {
         run(d, QStringLiteral("SET client_min_messages TO WARNING"));
     }
