@@ -4,6 +4,7 @@
 #include "platform/datasnap/error.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,15 @@ int sizeOf(std::uint32_t w) { return int(w & 0xFFFF); }
 
 [[noreturn]] void bad(const std::string &what) { throw ProtocolError("malformed dataset packet: " + what); }
 
+template <class T>
+T byteswap(T v)
+{
+    T out = 0;
+    for (std::size_t i = 0; i < sizeof v; ++i)
+        out = T((out << 8) | ((v >> (8 * i)) & 0xFF));
+    return out;
+}
+
 class In {
 public:
     In(const std::uint8_t *p, std::size_t n) : m_p(p), m_n(n) {}
@@ -42,30 +52,21 @@ public:
         need(1, what);
         return m_p[m_i++];
     }
-    std::uint16_t u16(const char *what)
+    // Little-endian integers of the packet, read in one piece.
+    template <class T>
+    T le(const char *what)
     {
-        need(2, what);
-        const std::uint16_t v = std::uint16_t(m_p[m_i] | (m_p[m_i + 1] << 8));
-        m_i += 2;
+        need(sizeof(T), what);
+        T v;
+        std::memcpy(&v, m_p + m_i, sizeof v);
+        if constexpr (std::endian::native == std::endian::big)
+            v = byteswap(v);
+        m_i += sizeof v;
         return v;
     }
-    std::uint32_t u32(const char *what)
-    {
-        need(4, what);
-        const std::uint32_t v = std::uint32_t(m_p[m_i]) | (std::uint32_t(m_p[m_i + 1]) << 8)
-            | (std::uint32_t(m_p[m_i + 2]) << 16) | (std::uint32_t(m_p[m_i + 3]) << 24);
-        m_i += 4;
-        return v;
-    }
-    std::uint64_t u64(const char *what)
-    {
-        need(8, what);
-        std::uint64_t v = 0;
-        for (int k = 7; k >= 0; --k)
-            v = (v << 8) | m_p[m_i + std::size_t(k)];
-        m_i += 8;
-        return v;
-    }
+    std::uint16_t u16(const char *what) { return le<std::uint16_t>(what); }
+    std::uint32_t u32(const char *what) { return le<std::uint32_t>(what); }
+    std::uint64_t u64(const char *what) { return le<std::uint64_t>(what); }
     std::uint64_t uN(int bytes, const char *what)
     {
         switch (bytes) {
@@ -146,7 +147,16 @@ private:
     In m_in;
     RowSink &m_sink;
     const PacketOptions &m_o;
-    std::u16string m_scratch;
+    char16_t *buffer(std::size_t units)
+    {
+        if (m_buffer.size() < units)
+            m_buffer.resize(std::max(units, 2 * m_buffer.size()));
+        return m_buffer.data();
+    }
+    void readDelivered(const std::vector<ColumnInfo> &cols, const std::uint8_t *flags);
+
+    std::vector<char16_t> m_buffer; // decoded text, grown as needed
+    const char16_t *m_table = nullptr; // the code page by byte
 };
 
 std::string BinaryDecoder::decodeName(std::string_view raw) const
@@ -380,9 +390,10 @@ void BinaryDecoder::text8(int col, const std::uint8_t *p, std::size_t n)
 {
     while (n > 0 && p[n - 1] == 0)
         --n;
-    m_scratch.clear();
-    appendDecoded8(m_o.codePage, p, n, m_scratch);
-    m_sink.text(col, m_scratch.data(), m_scratch.size());
+    char16_t *d = buffer(n);
+    for (std::size_t i = 0; i < n; ++i)
+        d[i] = m_table[p[i]];
+    m_sink.text(col, d, n);
 }
 
 void BinaryDecoder::text16(int col, const std::uint8_t *p, std::size_t n)
@@ -390,14 +401,21 @@ void BinaryDecoder::text16(int col, const std::uint8_t *p, std::size_t n)
     if (n % 2 != 0)
         bad("UTF-16 string with an odd number of bytes");
     std::size_t units = n / 2;
-    m_scratch.resize(units);
-    for (std::size_t i = 0; i < units; ++i)
-        m_scratch[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
-    while (units > 0 && m_scratch[units - 1] == 0)
+    char16_t *d = buffer(units);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(d, p, n);
+    } else {
+        for (std::size_t i = 0; i < units; ++i)
+            d[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+    }
+    while (units > 0 && d[units - 1] == 0)
         --units;
-    m_scratch.resize(units);
-    fixSurrogates(m_scratch.data(), units);
-    m_sink.text(col, m_scratch.data(), units);
+    bool surrogates = false;
+    for (std::size_t i = 0; i < units; ++i)
+        surrogates |= (d[i] & 0xF800) == 0xD800;
+    if (surrogates)
+        fixSurrogates(d, units);
+    m_sink.text(col, d, units);
 }
 
 void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
@@ -406,13 +424,12 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
     const bool out = deliver && col >= 0;
     switch (c.kind) {
     case Kind::Int: {
-        const std::uint64_t u = m_in.uN(c.size, "integer");
         std::int64_t v;
         switch (c.size) {
-        case 1: v = std::int8_t(u); break;
-        case 2: v = std::int16_t(u); break;
-        case 4: v = std::int32_t(u); break;
-        default: v = std::int64_t(u); break;
+        case 1: v = std::int8_t(m_in.u8("integer")); break;
+        case 2: v = std::int16_t(m_in.u16("integer")); break;
+        case 4: v = std::int32_t(m_in.u32("integer")); break;
+        default: v = std::int64_t(m_in.u64("integer")); break;
         }
         if (out)
             m_sink.integer(col, v);
@@ -515,9 +532,10 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
             m_sink.null(col);
             return;
         }
-        if (!std::isfinite(d) || d < double(kMsPerDay) || d > 3652060.0 * double(kMsPerDay))
+        if (!(d >= double(kMsPerDay) && d <= 3652060.0 * double(kMsPerDay)))
             bad("timestamp out of range");
-        m_sink.dateTime(col, std::llround(d) - kMsPerDay);
+        m_sink.dateTime(col, std::int64_t(d + 0.5) - kMsPerDay); // whole milliseconds, positive
+
         return;
     }
     case Kind::SqlTimestamp: {
@@ -623,8 +641,12 @@ void BinaryDecoder::readRow(const std::vector<ColumnInfo> &cols, bool deliver, i
     // Rows outside the current view (originals, deleted, unused slots) are parsed and dropped.
     const bool current = (status & 0x23) == 0;
     const bool out = deliver && current;
-    if (out)
+    if (out) {
         m_sink.beginRow();
+        readDelivered(cols, flags);
+        m_sink.endRow();
+        return;
+    }
     for (std::size_t i = 0; i < cols.size(); ++i) {
         const int bits = (flags[i / 4] >> (2 * (i % 4))) & 3;
         if (bits != 0) {
@@ -633,10 +655,60 @@ void BinaryDecoder::readRow(const std::vector<ColumnInfo> &cols, bool deliver, i
                 m_sink.null(cols[i].sinkIndex);
             continue;
         }
-        readValue(cols[i], out);
+        readValue(cols[i], false);
     }
-    if (out)
-        m_sink.endRow();
+}
+
+// The values of a row that reaches the sink; the common column kinds are read here directly.
+void BinaryDecoder::readDelivered(const std::vector<ColumnInfo> &cols, const std::uint8_t *flags)
+{
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const ColumnInfo &c = cols[i];
+        if ((flags[i / 4] >> (2 * (i % 4))) & 3) {
+            // NULL or "not changed" (a value this packet does not carry).
+            if (c.sinkIndex >= 0)
+                m_sink.null(c.sinkIndex);
+            continue;
+        }
+        if (c.sinkIndex < 0) {
+            readValue(c, false);
+            continue;
+        }
+        switch (c.kind) {
+        case Kind::Int:
+            if (c.size == 4) {
+                m_sink.integer(c.sinkIndex, std::int32_t(m_in.u32("integer")));
+                continue;
+            }
+            break;
+        case Kind::Float8: {
+            const std::uint64_t bits = m_in.u64("float");
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            m_sink.real(c.sinkIndex, d);
+            continue;
+        }
+        case Kind::Bool:
+            if (c.size == 2) {
+                m_sink.boolean(c.sinkIndex, m_in.u16("Boolean") != 0);
+                continue;
+            }
+            break;
+        case Kind::AnsiVar:
+        case Kind::UniVar: {
+            const std::size_t n = std::size_t(c.size == 1 ? m_in.u8("string length") : m_in.uN(c.size, "string length"));
+            const std::uint8_t *p = m_in.take(n, "string");
+            if (c.kind == Kind::AnsiVar)
+                text8(c.sinkIndex, p, n);
+            else
+                text16(c.sinkIndex, p, n);
+            continue;
+        }
+        default:
+            break;
+        }
+        readValue(c, true);
+    }
 }
 
 void BinaryDecoder::run()
@@ -700,6 +772,7 @@ void BinaryDecoder::run()
         c.sinkIndex = int(out.size());
         out.push_back(std::move(col));
     }
+    m_table = decodeTable(m_o.codePage);
     m_sink.setColumns(out);
     const std::size_t minRow = 1 + (cols.size() + 3) / 4;
     m_sink.reserve(std::min<std::size_t>(rowCount, m_in.left() / minRow));

@@ -17,6 +17,8 @@ namespace dsnap {
 enum class CodePage { Windows1254, Windows1252, Latin1 };
 
 char16_t decodeByte(CodePage cp, std::uint8_t b);
+// The 256 characters of a code page, by byte.
+const char16_t *decodeTable(CodePage cp);
 std::uint8_t encodeUnit(CodePage cp, char16_t u);
 
 // Appends the decoded bytes to out.
