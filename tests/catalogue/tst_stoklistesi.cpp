@@ -8,7 +8,9 @@
 #include "catalogue/tstokayarinti.h"
 #include "catalogue/tstoklistesisayfasi.h"
 
+#include "platform/datasnap/packet.h"
 #include "platform/grid/datagrid.h"
+#include "platform/net/server.h"
 #include "platform/grid/gridmodel.h"
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/theme.h"
@@ -28,6 +30,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <mutex>
 
 namespace {
 
@@ -235,6 +239,53 @@ private Q_SLOTS:
         QCOMPARE(o.kayit.messageTexts(), QStringList{kBaglantiMesaji});
         QCOMPARE(p.baslik, QStringLiteral("Stok Listesi"));
         QVERIFY(!p.sayfa->stok().Active());
+    }
+
+    // A server whose search answers with or without IND1 and keeps the text it was sent.
+    void ind1OlmayanSonuc_data()
+    {
+        QTest::addColumn<bool>("ind1");
+        QTest::newRow("with IND1") << true;
+        QTest::newRow("without IND1 is a failure") << false;
+    }
+    void ind1OlmayanSonuc()
+    {
+        QFETCH(bool, ind1);
+        using namespace dsnap::dbx;
+        std::mutex kilit;
+        QString gelenMetin;
+        net::MethodRegistry reg;
+        reg.add("TServerMethods1.StokAraGetir", {net::in("kod", WideString), net::in("bilgi", JsonValue)},
+                net::returns(Variant), [&](net::CallContext &c) {
+                    {
+                        std::lock_guard lock(kilit);
+                        gelenMetin = QString::fromStdU16String(c.text(0));
+                    }
+                    dsnap::Table t;
+                    t.columns = {{"STOK_STOKNO", dsnap::ColumnType::Int32}, {"BARKOD", dsnap::ColumnType::WideString, 20}};
+                    if (ind1)
+                        t.columns.push_back({"IND1", dsnap::ColumnType::Double});
+                    std::vector<dsnap::Cell> row{std::int64_t(5), std::u16string(u"FR-5")};
+                    if (ind1)
+                        row.emplace_back(10.0);
+                    t.rows.push_back(row);
+                    c.setResult(dsnap::Packet{dsnap::writePacket(t)});
+                });
+        net::Server eski(reg, net::ServerOptions{});
+        eski.start();
+
+        KatalogOrtami o;
+        o.oturumAc();
+        o.bagc.SetParam(QStringLiteral("Port"), QString::number(eski.port()));
+        Pencere p(o);
+        QVERIFY(p.ara_(QStringLiteral(" AB ")));
+        {
+            std::lock_guard lock(kilit);
+            QCOMPARE(gelenMetin, QStringLiteral(" AB ")); // sent with its blanks
+        }
+        QCOMPARE(p.baslik, ind1 ? QStringLiteral("1=Stok Listesi") : QStringLiteral("Stok Listesi"));
+        QCOMPARE(o.kayit.messageTexts(), ind1 ? QStringList() : QStringList{kBaglantiMesaji});
+        QCOMPARE(p.satirSayisi(), ind1 ? 1 : 0);
     }
 
     void temizle()
