@@ -6,6 +6,8 @@
 #include "platform/net/dbxclient.h"
 #include "platform/net/server.h"
 
+#include "bench/ratioreporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -200,19 +202,6 @@ void BM_RawTcpCycle(benchmark::State &state)
         rawCycle(replayer);
 }
 BENCHMARK(BM_RawTcpCycle)->UseRealTime()->MinTime(2.0);
-
-// Keeps the real time per iteration of every run and prints the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 

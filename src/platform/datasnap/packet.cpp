@@ -535,7 +535,6 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         if (!(d >= double(kMsPerDay) && d <= 3652060.0 * double(kMsPerDay)))
             bad("timestamp out of range");
         m_sink.dateTime(col, std::int64_t(d + 0.5) - kMsPerDay); // whole milliseconds, positive
-
         return;
     }
     case Kind::SqlTimestamp: {
