@@ -46,12 +46,19 @@ QDateTime zaman(const QVariant &v)
 // A number from the caller is usable when it is finite and within a sane range.
 bool makul(double v, double enAz, double enCok) { return std::isfinite(v) && v >= enAz && v <= enCok; }
 
+// The distinct words of a search text; a pasted page of text is cut to a sane query.
 QStringList kelimeler(const QString &text)
 {
+    constexpr int kEnCokKelime = 8;
+    constexpr int kEnUzunKelime = 64;
     QStringList out;
-    for (const QString &w : aramaKelimeleri(text))
-        if (!out.contains(w))
-            out << w;
+    for (const QString &w : aramaKelimeleri(text.left(1000))) {
+        const QString kelime = w.left(kEnUzunKelime);
+        if (!out.contains(kelime))
+            out << kelime;
+        if (out.size() == kEnCokKelime)
+            break;
+    }
     return out;
 }
 

@@ -92,6 +92,10 @@ private Q_SLOTS:
         QTest::newRow("brand") << QStringLiteral("koltek") << QStringList{QStringLiteral("FB-100"), QStringLiteral("FD-200")};
         QTest::newRow("like wildcard is literal") << QStringLiteral("%%") << QStringList{};
         QTest::newRow("blank") << QStringLiteral("   ") << QStringList{};
+        QTest::newRow("a pasted page") << QStringLiteral("fb-100 ").repeated(20000) << QStringList{QStringLiteral("FB-100")};
+        // Eight distinct words count; the rest are dropped.
+        QTest::newRow("many words") << QStringLiteral("koltek koltek k o l t e 1 0 zzz qqq")
+                                    << QStringList{QStringLiteral("FB-100"), QStringLiteral("FD-200")};
     }
     void stokArama()
     {
