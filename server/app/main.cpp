@@ -93,6 +93,18 @@ int main(int argc, char **argv)
     try {
         server::Store store(p.value(dbOpt));
         store.migrate();
+        // With --demo an empty database is seeded first, also for an admin command
+        // ("--demo register-computer ID DEMO" prepares a fresh demo in one step).
+        if (p.isSet(demoOpt) && store.isEmpty()) {
+            logLine(QStringLiteral("seeding the demo data into ") + store.describe());
+            server::demoVerisiYukle(store);
+            logLine(QStringLiteral("demo data ready; demo logins (computer ID, user, password):"));
+            for (const server::DemoKullanici &u : server::demoKullanicilari())
+                logLine(QStringLiteral("  %1  %2 / %3  type %4, %5")
+                            .arg(QString::fromUtf8(u.bilgisayarId), QString::fromUtf8(u.adi), QString::fromUtf8(u.sifre))
+                            .arg(u.musteriTipi)
+                            .arg(QString::fromUtf8(u.aciklama)));
+        }
 
         if (command == QLatin1String("register-computer")) {
             if (args.size() != 3)
@@ -133,16 +145,6 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("unknown command: ") + command);
 
         logLine(QStringLiteral("database: ") + store.describe());
-        if (p.isSet(demoOpt) && store.isEmpty()) {
-            logLine(QStringLiteral("seeding the demo data..."));
-            server::demoVerisiYukle(store);
-            logLine(QStringLiteral("demo data ready; demo logins (computer ID, user, password):"));
-            for (const server::DemoKullanici &u : server::demoKullanicilari())
-                logLine(QStringLiteral("  %1  %2 / %3  type %4, %5")
-                            .arg(QString::fromUtf8(u.bilgisayarId), QString::fromUtf8(u.adi), QString::fromUtf8(u.sifre))
-                            .arg(u.musteriTipi)
-                            .arg(QString::fromUtf8(u.aciklama)));
-        }
 
         server::TServerMethods1 methods(store);
         const QHostAddress address(p.value(addrOpt));

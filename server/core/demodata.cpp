@@ -355,7 +355,7 @@ void demoVerisiYukle(Store &store, const DemoSecenekleri &s)
             const Sehir &sehir = z.sec(sehirler());
             const QString ilce = QString::fromUtf8(z.sec(sehir.ilceler));
             const QString il = QString::fromUtf8(sehir.il);
-            const QString cariadi = QStringLiteral("%1 %2").arg(soyad, z.sec(ekler)).toUpper();
+            const QString cariadi = turkceBuyuk(QStringLiteral("%1 %2").arg(soyad, z.sec(ekler)));
             const QString kod = QStringLiteral("120.%1.%2").arg(QString::fromUtf8(sehir.alanKodu)).arg(i + 1, 3, 10, QLatin1Char('0'));
             const int sat = saticilar[size_t(i % 3)];
             const QString tel = QStringLiteral("0%1 %2 %3 %4").arg(QString::fromUtf8(sehir.alanKodu)).arg(z.aralik(200, 799)).arg(z.aralik(10, 99)).arg(z.aralik(10, 99));
@@ -532,7 +532,7 @@ void demoVerisiYukle(Store &store, const DemoSecenekleri &s)
                                    kart ? QStringLiteral("Sanal pos ödemesi") : QString(), no,
                                    kart ? QStringLiteral("REF%1").arg(z.aralik(100000, 999999)) : QString(), QStringLiteral("11:00")});
                 if (kart)
-                    sanalpos.calistir({hid, tarihYazi(tarih, 11 * 3600), scalar(d, QStringLiteral("SELECT yetkili FROM cariler WHERE carino = ?"), {carino}).toString().toUpper(),
+                    sanalpos.calistir({hid, tarihYazi(tarih, 11 * 3600), turkceBuyuk(scalar(d, QStringLiteral("SELECT yetkili FROM cariler WHERE carino = ?"), {carino}).toString()),
                                        QStringLiteral("5400 **** **** %1").arg(z.aralik(1000, 9999)),
                                        z.sec(std::vector<QString>{QStringLiteral("Ziraat"), QStringLiteral("Halkbank"), QStringLiteral("Vakıfbank")}),
                                        z.sec(std::vector<int>{1, 1, 3, 6}), tutar, QStringLiteral("%1").arg(z.aralik(100000, 999999))});

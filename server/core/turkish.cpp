@@ -66,3 +66,19 @@ QString likeKacis(const QString &text)
 }
 
 } // namespace server
+
+namespace server {
+
+QString turkceBuyuk(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c == u'i')
+            c = QChar(0x0130);
+        else if (c == QChar(0x0131))
+            c = u'I';
+    }
+    return out.toUpper();
+}
+
+} // namespace server

@@ -24,3 +24,10 @@ QStringList aramaKelimeleri(const QString &text);
 QString likeKacis(const QString &text);
 
 } // namespace server
+
+namespace server {
+
+// Upper case by the Turkish alphabet: i -> İ, ı -> I ("Şimşek" -> "ŞİMŞEK").
+QString turkceBuyuk(const QString &text);
+
+} // namespace server

@@ -47,6 +47,11 @@ private Q_SLOTS:
         QCOMPARE(sikistir(metin), sikisik);
     }
 
+    void buyukHarf()
+    {
+        QCOMPARE(turkceBuyuk(QStringLiteral("Şimşek ıhlamur çiçek")), QStringLiteral("ŞİMŞEK IHLAMUR ÇİÇEK"));
+    }
+
     void para_data()
     {
         QTest::addColumn<double>("deger");
