@@ -78,6 +78,9 @@ const char *kCustomerJson =
     R"("FTags":["vip","eu"],"FOrders":[{"type":"CustomerTypes.TOrder","id":2,"fields":{"FNo":1,"FOwner":)"
     R"({"type":"CustomerTypes.TCustomer","ref":1}}}],"FParent":null}})";
 
+const char *kJose =
+    R"({"type":"CustomerTypes.TCustomer","id":1,"fields":{"FId":7,"FName":"Jos\u00E9","FBalance":0,"FActive":false,"FTags":[],"FOrders":[],"FParent":null}})";
+
 } // namespace
 
 class TestMessages : public QObject {
@@ -117,6 +120,7 @@ void TestMessages::requests_data()
     QTest::newRow("chunk to a pull") << wire("{\"data\":[-5557    ,") + std::string(5557, 'z') + "]}" << 9;
     QTest::newRow("execute unprepared") << wire(R"({"method":"execute","params":[{"fields":[-1,false,"DataSnap.ServerMethod","DSAdmin.GetServerMethods"]}]})") << 10;
     QTest::newRow("txend") << wire(R"({"method":"txend","params":[true,3]})") << 11;
+    QTest::newRow("execute SaveCustomer") << wire(std::string(R"({"method":"execute","params":[{"handle":[1]},{"data":[269,<40 00 00 01 07>)") + kCustomerJson + "<C0>]}]}") << 12;
 }
 
 static ClientMessage requestFor(int index)
@@ -157,6 +161,12 @@ static ClientMessage requestFor(int index)
         return e;
     }
     case 11: return TxEndRequest{true, 3};
+    case 12: {
+        ExecuteRequest e;
+        e.commandHandle = 1;
+        e.row = fromHex("4000000107") + kCustomerJson + fromHex("C0");
+        return e;
+    }
     }
     return UnknownRequest{};
 }
@@ -202,6 +212,7 @@ void TestMessages::replies_data()
     QTest::newRow("next block") << wire("{\"data\":[-9000,") + std::string(9000, 'r') + "]}" << int(Expect::Next) << 15;
     QTest::newRow("prepare without params") << wire(R"({"result":[{"handle":[2]},{"fields":[0,false]}]})") << prepare << 16;
     QTest::newRow("next_result") << wire(R"({"result":[false,0,false,-1]})") << int(Expect::NextResult) << 17;
+    QTest::newRow("execute GetCustomer") << wire(std::string(R"({"result":[{"rows":[0]},{"data":[154,<C0 40 00 00 00 94>)") + kJose + "]}]}") << execute << 18;
 }
 
 static ServerMessage replyFor(int index)
@@ -243,6 +254,11 @@ static ServerMessage replyFor(int index)
     case 15: return DataBlock::block(std::string(9000, 'r'), false);
     case 16: return PrepareReply{2, {}};
     case 17: return NextResultReply{};
+    case 18: {
+        ExecuteReply r;
+        r.row = DataBlock::row(fromHex("C04000000094") + kJose);
+        return r;
+    }
     }
     return OtherFrame{};
 }
@@ -336,8 +352,7 @@ void TestMessages::objectValues()
     QCOMPARE(row.size(), std::size_t(269));
     QCOMPARE(row.substr(0, 5), fromHex("4000000107"));
 
-    const std::string jose =
-        R"({"type":"CustomerTypes.TCustomer","id":1,"fields":{"FId":7,"FName":"Jos\u00E9","FBalance":0,"FActive":false,"FTags":[],"FOrders":[],"FParent":null}})";
+    const std::string jose = kJose;
     QCOMPARE(jose.size(), std::size_t(148));
     QCOMPARE(writeJson(parseJson(jose)), jose);
     QCOMPARE(parseJson(jose)["fields"]["FName"].get<std::string>(), std::string("Jos\xC3\xA9"));

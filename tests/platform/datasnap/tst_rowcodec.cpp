@@ -3,6 +3,7 @@
 #include "platform/datasnap/error.h"
 #include "platform/datasnap/fieldcodec.h"
 #include "platform/datasnap/json.h"
+#include "platform/datasnap/readercodec.h"
 #include "platform/datasnap/row.h"
 #include "platform/datasnap/variant.h"
 
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void variants();
     void delphiJson_data();
     void delphiJson();
+    void invalidText();
     void malformedFields_data();
     void malformedFields();
 };
@@ -294,6 +296,20 @@ void TestRowCodec::delphiJson()
     const Json j = parseJson(json.toStdString());
     QCOMPARE(QString::fromStdString(writeJson(j)), written);
     QVERIFY(parseJson(writeJson(j)) == parseJson(written.toStdString()));
+}
+
+void TestRowCodec::invalidText()
+{
+    // Lone surrogates (in rows, in framing strings) become U+FFFD; nothing is dropped.
+    QVERIFY(decodeRowString(hex("FFD83D0041")) == u"\uFFFDA");
+    QVERIFY(decodeRowString(hex("41FFDE00")) == u"A\uFFFD");
+    // A reader column of a type a table cannot hold is refused.
+    ColumnDesc nested;
+    nested.name = "N";
+    nested.dataType = dbx::Table;
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, RowDecoder({nested}));
+    nested.dataType = 99;
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, RowDecoder({nested}));
 }
 
 void TestRowCodec::malformedFields_data()

@@ -79,6 +79,11 @@ net::MethodRegistry makeRegistry()
         throw std::runtime_error("boom");
     });
     reg.add("TServerMethods1.Nothing", {}, std::nullopt, [](CallContext &) {});
+    reg.add("TServerMethods1.TwoTables", {net::out("first", dbx::Table), net::out("none", dbx::Table)}, net::returns(dbx::Table),
+            [](CallContext &c) {
+                c.set(0, Value(std::make_shared<const Table>(sampleTable(3))));
+                c.setResult(Value(std::make_shared<const Table>(sampleTable(40))));
+            });
     reg.add("TServerMethods1.Stall", {}, net::returns(dbx::Int32), [](CallContext &c) { c.setResult(1); });
     reg.add("TServerMethods1.Drop", {}, net::returns(dbx::Int32), [](CallContext &c) { c.setResult(1); });
     return reg;
@@ -129,6 +134,7 @@ private Q_SLOTS:
     void records();
     void readers_data();
     void readers();
+    void twoReaders();
     void packets();
     void streams_data();
     void streams();
@@ -270,6 +276,24 @@ void TestLoopback::readers()
     // The connection goes on; readers of the next execution start afresh.
     cmd->execute();
     QCOMPARE(cmd->reader(2)->rowsRead(), 0);
+}
+
+void TestLoopback::twoReaders()
+{
+    Rig rig;
+    net::DbxConnection conn;
+    conn.open(rig.settings);
+    auto cmd = prepared(conn, "TwoTables");
+    cmd->execute();
+    QVERIFY(!cmd->reader(1)); // nil in between: no table part for it
+    for (int ordinal : {2, 0}) {
+        net::DbxReader *r = cmd->reader(ordinal);
+        QVERIFY(r);
+        TableBuilder b;
+        b.setColumns(r->columns());
+        r->readAll(b);
+        QVERIFY(b.table().rows == sampleTable(ordinal == 0 ? 3 : 40).rows);
+    }
 }
 
 void TestLoopback::packets()
