@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -260,6 +261,25 @@ QImage parcaResmi(int tur, const QString &kod, const QString &marka, QColor renk
     return img;
 }
 
+namespace {
+
+// Draws text word-wrapped in the rectangle with the largest pixel size up to enBuyuk that fits.
+void sigdir(QPainter &p, const QRect &r, int flags, const QString &text, int enBuyuk, bool kalin)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(kalin);
+    for (int px = std::max(8, enBuyuk); px >= 8; px -= std::max(1, px / 10)) {
+        f.setPixelSize(px);
+        const QRect need = QFontMetrics(f).boundingRect(r, flags | Qt::TextWordWrap, text);
+        if (need.width() <= r.width() && need.height() <= r.height())
+            break;
+    }
+    p.setFont(f);
+    p.drawText(r, flags | Qt::TextWordWrap, text);
+}
+
+} // namespace
+
 QImage afis(int w, int h, const QString &baslik, const QString &alt, QColor renk1, QColor renk2, int kaydir)
 {
     QImage img(w, h, QImage::Format_RGB32);
@@ -270,22 +290,15 @@ QImage afis(int w, int h, const QString &baslik, const QString &alt, QColor renk
     g.setColorAt(1, renk2);
     p.fillRect(img.rect(), g);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 40));
+    p.setBrush(QColor(255, 255, 255, 30));
     for (int i = -1; i < w / 60 + 2; ++i)
-        p.drawEllipse(QPointF(i * 60 + kaydir % 60, h * 0.85), h * 0.3, h * 0.3);
+        p.drawEllipse(QPointF(i * 60 + kaydir % 60, h * 1.05), h * 0.25, h * 0.25);
     p.setPen(Qt::white);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setBold(true);
-    f.setPixelSize(std::max(10, alt.isEmpty() ? h * 2 / 5 : h / 3));
-    p.setFont(f);
-    const QRect ust = alt.isEmpty() ? img.rect() : QRect(0, 0, w, h * 3 / 5);
-    p.drawText(ust.adjusted(8, 0, -8, 0), Qt::AlignCenter, baslik);
-    if (!alt.isEmpty()) {
-        f.setBold(false);
-        f.setPixelSize(std::max(8, h / 5));
-        p.setFont(f);
-        p.drawText(QRect(8, h * 3 / 5 - 4, w - 16, h * 2 / 5), Qt::AlignHCenter | Qt::AlignTop, alt);
-    }
+    const int pay = std::max(4, std::min(w, h) / 12);
+    const QRect ust = alt.isEmpty() ? img.rect().adjusted(pay, 0, -pay, 0) : QRect(pay, pay, w - 2 * pay, h * 3 / 5 - pay);
+    sigdir(p, ust, Qt::AlignCenter, baslik, alt.isEmpty() ? h * 2 / 5 : h / 5, true);
+    if (!alt.isEmpty())
+        sigdir(p, QRect(pay, h * 3 / 5, w - 2 * pay, h * 2 / 5 - pay), Qt::AlignHCenter | Qt::AlignTop, alt, h / 8, false);
     p.end();
     return img;
 }
