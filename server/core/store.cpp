@@ -428,6 +428,19 @@ void Store::transaction(const std::function<void(QSqlDatabase &)> &fn)
     }
 }
 
+void Store::baglantiyiYokla()
+{
+    const auto it = t_connections.names.find(m_id);
+    if (it == t_connections.names.end())
+        return;
+    QSqlDatabase d = QSqlDatabase::database(it->second, false);
+    if (!d.isValid() || !d.isOpen())
+        return;
+    QSqlQuery q(d);
+    if (!q.exec(QStringLiteral("SELECT 1")))
+        d.close();
+}
+
 bool Store::isEmpty()
 {
     QSqlDatabase d = db();

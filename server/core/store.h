@@ -53,6 +53,10 @@ public:
     int schemaVersion();
     static int latestSchemaVersion();
 
+    // After a failed statement: checks the calling thread's connection and closes it when the
+    // database is gone (a restarted server), so that the next call opens a new one.
+    void baglantiyiYokla();
+
     // Runs fn inside one transaction: committed when fn returns, rolled back when it throws.
     void transaction(const std::function<void(QSqlDatabase &)> &fn);
 

@@ -121,6 +121,8 @@ public:
                              const QString &yetkili, const QString &kullaniciadi, const QString &sifre,
                              const QString &mail, const QString &kargoambar, const QString &konu);
 
+    Store &store() { return m_store; }
+
     // Today's date for overdue checks and stamps; tests move it.
     void setBugun(QDate d) { m_bugun = d; }
     QDate bugun() const;

@@ -111,11 +111,13 @@ void yontemleriKaydet(net::MethodRegistry &reg, TServerMethods1 &m, KayitSecenek
     const auto log = secenek.log;
     const auto kanca = secenek.kanca;
     // Database failures are logged in full; the caller gets a short text without SQL.
-    auto add = [&reg, log, kanca](const char *name, std::vector<net::ParamSpec> params,
-                                  std::optional<net::ParamSpec> result, std::function<void(CallContext &)> body) {
+    Store &store = m.store();
+    auto add = [&reg, &store, log, kanca](const char *name, std::vector<net::ParamSpec> params,
+                                          std::optional<net::ParamSpec> result, std::function<void(CallContext &)> body) {
         const std::string kisa = name;
         const std::string full = "TServerMethods1." + kisa;
-        reg.add(full, std::move(params), std::move(result), [kisa, full, log, kanca, body = std::move(body)](CallContext &c) {
+        reg.add(full, std::move(params), std::move(result),
+                [kisa, full, log, kanca, &store, body = std::move(body)](CallContext &c) {
             if (kanca)
                 kanca(kisa);
             try {
@@ -123,6 +125,7 @@ void yontemleriKaydet(net::MethodRegistry &reg, TServerMethods1 &m, KayitSecenek
             } catch (const StoreError &e) {
                 if (log)
                     log(full + ": " + e.what());
+                store.baglantiyiYokla();
                 throw net::MethodError("Sunucu veritabanı hatası, işlem yapılamadı");
             } catch (const std::exception &e) {
                 if (log)

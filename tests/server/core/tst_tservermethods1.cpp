@@ -409,6 +409,23 @@ private Q_SLOTS:
             QCOMPARE(m->SepetVer2(mu.carino).value(0, QStringLiteral("MIKTAR")).toDouble(), 20.0);
     }
 
+    void kopanVeritabaniBaglantisi()
+    {
+        if (!db->store().isPostgres())
+            QSKIP("a PostgreSQL server that drops the connection");
+        const auto mu = v->musteri(QStringLiteral("ACME"));
+        QSqlDatabase d = db->store().db();
+        const int pid = scalar(d, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        {
+            Store baska(db->konum());
+            QSqlDatabase a = baska.db();
+            run(a, QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+        }
+        QVERIFY_THROWS_EXCEPTION(StoreError, m->SepetVer2(mu.carino));
+        db->store().baglantiyiYokla();
+        QCOMPARE(m->SepetVer2(mu.carino).rowCount(), 0);
+    }
+
     void yenidenBaslatmaVeriKaybetmez()
     {
         const auto mu = v->musteri(QStringLiteral("ACME"), {{QStringLiteral("A"), 1}});
