@@ -324,21 +324,19 @@ void TSepetSayfasi::CariBakiyeUyariBak()
     const int nesil = ++m_uyariNesli;
     const int carino = sbilgi.CARINO;
     QPointer<TSepetSayfasi> sayfa(this);
-    TSQLConnection *ana = &bagc;
-    RunDetached([sayfa, nesil, carino, ana] {
+    // Cloned here, so that the worker never reads the main connection while it is in use.
+    std::shared_ptr<TSQLConnection> klon = bagc.Clone();
+    RunDetached([sayfa, nesil, carino, klon] {
+        if (!BaglantiKur(*klon, 0))
+            return;
         QString yazi;
-        {
-            std::unique_ptr<TSQLConnection> klon = ana->Clone();
-            if (!BaglantiKur(*klon, 0))
-                return;
-            try {
-                TServerMethods1Client proxy(klon->DBXConnection());
-                yazi = proxy.CariVadeGunGecmismiBul(carino);
-            } catch (const std::exception &) {
-                yazi.clear();
-            }
-            klon->Close();
+        try {
+            TServerMethods1Client proxy(klon->DBXConnection());
+            yazi = proxy.CariVadeGunGecmismiBul(carino);
+        } catch (const std::exception &) {
+            yazi.clear();
         }
+        klon->Close();
         Synchronize([sayfa, nesil, yazi] {
             // A later showing (or another customer) has cleared the label meanwhile.
             if (sayfa && sayfa->m_uyariNesli == nesil)
