@@ -1,5 +1,10 @@
 #include "tform1.h"
 
+#include "catalogue/katalogbaglam.h"
+#include "catalogue/tkampanyalisayfasi.h"
+#include "catalogue/tstoklistesisayfasi.h"
+#include "catalogue/tyenistoklarsayfasi.h"
+#include "ordering/tsepetsayfasi.h"
 #include "platform/services/mesaj.h"
 #include "platform/services/services.h"
 #include "platform/widgets/animatedpicture.h"
@@ -29,19 +34,6 @@ namespace {
 
 const QString kBaslik = QStringLiteral("Kolvex Otomotiv B2B Programı");
 const QString kUygulamaAdi = QStringLiteral("Kolvex Otomotiv B2B");
-
-// Letters typed into the upper-case boxes, upper-cased the Turkish way (i → İ).
-void forceTurkishUpperCase(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString upper = QLocale(QLocale::Turkish, QLocale::Turkey).toUpper(text);
-        if (upper != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(pos);
-        }
-    });
-}
 
 QLabel *captionLabel(const QString &text, QWidget *parent)
 {
@@ -97,6 +89,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     buildPages(central);
     buildLegend(central);
     buildBottom(central);
+    buildPageContents();
 
     services::setMainWindow(this);
     araedit->setFocus();
@@ -206,7 +199,6 @@ void TForm1::buildSearchPanel(QWidget *parent)
     araedit->setFixedWidth(340);
     araedit->setFont(widgets::programFontPx(20, false));
     araedit->setAccessibleName(QStringLiteral("Stok Ara"));
-    forceTurkishUpperCase(araedit);
     Image2->setBuddy(araedit);
     row->addWidget(araedit);
 
@@ -396,6 +388,61 @@ void TForm1::buildMenus()
     menuItem(popekstre, "H1", QStringLiteral("Hareket İncele"));
 }
 
+namespace {
+void fillTab(QWidget *tab, QWidget *content)
+{
+    auto *l = new QVBoxLayout(tab);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(content);
+}
+} // namespace
+
+void TForm1::setTabCaption(QWidget *page, const QString &caption)
+{
+    const int index = sPageControl1->indexOf(page);
+    if (index >= 0)
+        sPageControl1->setTabText(index, caption);
+}
+
+void TForm1::buildPageContents()
+{
+    TSepetBaglami sb{bagc, sbilgi};
+    sb.PopupMenu1 = PopupMenu1;
+    sb.araedit = araedit;
+    sb.basligiYaz = [this](int n) { SekmeBasligiYaz(ssepet, n); };
+    sepetSayfasi = new TSepetSayfasi(sb, ssepet);
+    fillTab(ssepet, sepetSayfasi);
+
+    const TKatalogBaglam katalog{bagc, sbilgi, sepetSayfasi, this};
+    TStokListesiBaglam sl{katalog};
+    sl.araedit = araedit;
+    sl.SpeedButton2 = SpeedButton2;
+    sl.SpeedButton1 = SpeedButton1;
+    sl.gifstokara = gifstokara;
+    sl.popstok = popstok;
+    sl.sekmeBasligi = [this](const QString &t) { setTabCaption(sstoklistesi, t); };
+    sl.sekmeyiAc = [this] { sPageControl1->setCurrentWidget(sstoklistesi); };
+    stokListesi = new TStokListesiSayfasi(sl, sstoklistesi);
+    fillTab(sstoklistesi, stokListesi);
+
+    TStokSekmesiBaglam yb{katalog};
+    yb.gosterge = gifyeniler;
+    yb.sekmeBasligi = [this](const QString &t) { setTabCaption(syeniler, t); };
+    yeniler = new TYeniStoklarSayfasi(yb, syeniler);
+    fillTab(syeniler, yeniler);
+
+    TStokSekmesiBaglam kb{katalog};
+    kb.gosterge = gifkampanyali;
+    kb.sekmeBasligi = [this](const QString &t) { setTabCaption(skampanyali, t); };
+    kampanyali = new TKampanyaliSayfasi(kb, skampanyali);
+    fillTab(skampanyali, kampanyali);
+
+    connect(sPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (sPageControl1->widget(index) == ssepet)
+            sepetSayfasi->ssepetShow();
+    });
+}
+
 QString TForm1::sekmeAdi(QWidget *page) const
 {
     return m_tabNames.value(page);
@@ -462,6 +509,10 @@ void TForm1::RolDuzeniUygula()
     musteritus->setVisible(temsilci);
     R1->setVisible(temsilci);
     sPageControl1->setTabVisible(sPageControl1->indexOf(skampanyali), tip != 4);
+    stokListesi->RolDuzeniUygula(tip);
+    yeniler->RolDuzeniUygula(tip);
+    kampanyali->RolDuzeniUygula(tip);
+    sepetSayfasi->RolDuzeniUygula(tip);
 }
 
 void TForm1::AnaBilgiYaz()

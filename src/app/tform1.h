@@ -13,6 +13,10 @@
 #include <functional>
 
 class QFrame;
+class TKampanyaliSayfasi;
+class TSepetSayfasi;
+class TStokListesiSayfasi;
+class TYeniStoklarSayfasi;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -84,6 +88,11 @@ public:
     QWidget *sTabSheetduyuru = nullptr;
     QWidget *sTabbakiyeler = nullptr;
     QWidget *ss = nullptr;
+    // Page classes inside the tabs.
+    TStokListesiSayfasi *stokListesi = nullptr;
+    TSepetSayfasi *sepetSayfasi = nullptr;
+    TYeniStoklarSayfasi *yeniler = nullptr;
+    TKampanyaliSayfasi *kampanyali = nullptr;
     // Bottom.
     widgets::Marquee *kayanyazi = nullptr;
     widgets::Marquee *RealTimeMarquee1 = nullptr;
@@ -117,6 +126,8 @@ private:
     void buildBottom(QWidget *parent);
     void buildMenus();
     QWidget *addPage(const char *name, const QString &caption, int icon);
+    void buildPageContents();
+    void setTabCaption(QWidget *page, const QString &caption);
     void baslangicIsleriniBaslat();
     void AnaBilgiAl();
     void G1Click();

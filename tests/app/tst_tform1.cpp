@@ -55,9 +55,9 @@ private Q_SLOTS:
         QCOMPARE(menu, QStringList({"Mail Gönder", "-", "Şifre Değiştirme İsteği", "-", "127.0.0.1", "-", "Çıkış",
                                     "-", "Raporlar"}));
 
-        // Typing goes upper case the Turkish way.
+        // The search box folds Turkish letters and upper-cases what is typed.
         QTest::keyClicks(form.araedit, QStringLiteral("fren i"));
-        QCOMPARE(form.araedit->text(), QStringLiteral("FREN İ"));
+        QCOMPARE(form.araedit->text(), QStringLiteral("FREN I"));
 
         widgets::applyTheme(*qApp);
         form.resize(1350, 652);
