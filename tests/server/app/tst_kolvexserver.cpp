@@ -1,0 +1,100 @@
+// The kolvex-server program itself: demo start, a call from the client proxy, admin commands,
+// a clean stop on SIGTERM.
+
+#include "remote/baglanti.h"
+#include "remote/tservermethods1client.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestKolvexServer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString db() const { return dir.filePath(QStringLiteral("demo.db")); }
+
+    // Runs an admin command; gives its exit code and output.
+    int komut(const QStringList &args, QString *cikti = nullptr)
+    {
+        QProcess p;
+        p.start(QStringLiteral(KOLVEX_SERVER_EXE), QStringList{QStringLiteral("--db"), db()} + args);
+        if (!p.waitForFinished(120000))
+            return -1;
+        if (cikti)
+            *cikti = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+private Q_SLOTS:
+    void demoSunucusu()
+    {
+        QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(KOLVEX_SERVER_EXE),
+                     {QStringLiteral("--db"), db(), QStringLiteral("--demo"), QStringLiteral("--address"),
+                      QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                      QStringLiteral("--http-port"), QStringLiteral("0")});
+        QVERIFY(server.waitForStarted());
+        QString log;
+        static const QRegularExpression portLine(QStringLiteral("remote methods on port (\\d+)"));
+        QRegularExpressionMatch m;
+        QElapsedTimer t;
+        t.start();
+        while (!(m = portLine.match(log)).hasMatch() && t.elapsed() < 120000 && server.state() == QProcess::Running) {
+            server.waitForReadyRead(1000);
+            log += QString::fromUtf8(server.readAll());
+        }
+        QVERIFY2(m.hasMatch(), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("DEMO-TEMSILCI")));
+
+        TSQLConnection bag;
+        bag.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        bag.SetParam(QStringLiteral("Port"), m.captured(1));
+        bag.Open();
+        {
+            TServerMethods1Client p(bag.DBXConnection());
+            const TSonucBilgisi *r = p.BuyukGetir(QStringLiteral("DEMO-TEMSILCI"));
+            QVERIFY(r && r->Varmi);
+            QCOMPARE(r->ADI, QStringLiteral("TEMSILCI"));
+            QCOMPARE(r->MusteriTipi, 1);
+            QVERIFY(p.AcilisReklamAdet() > 0);
+        }
+        bag.Close();
+
+        server.terminate(); // SIGTERM
+        QVERIFY(server.waitForFinished(30000));
+        QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(server.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(server.readAll()).contains(QStringLiteral("stopped")));
+    }
+
+    void yonetimKomutlari()
+    {
+        QString out;
+        QCOMPARE(komut({QStringLiteral("--demo"), QStringLiteral("register-computer"), QStringLiteral("PC-42"),
+                        QStringLiteral("DEMO")}, &out),
+                 0);
+        QCOMPARE(komut({QStringLiteral("set-version"), QStringLiteral("7")}), 0);
+        QCOMPARE(komut({QStringLiteral("add-user"), QStringLiteral("YENI"), QStringLiteral("9"), QStringLiteral("3"),
+                        QStringLiteral("--account"), QStringLiteral("1")}),
+                 0);
+        QCOMPARE(komut({QStringLiteral("list-users")}, &out), 0);
+        QVERIFY(out.contains(QStringLiteral("PC-42")));
+        QVERIFY(out.contains(QStringLiteral("YENI")));
+        // Refusals exit with 1 and a reason.
+        QCOMPARE(komut({QStringLiteral("add-user"), QStringLiteral("YENI"), QStringLiteral("9"), QStringLiteral("3")}, &out), 1);
+        QVERIFY(out.contains(QStringLiteral("exists already")));
+        QCOMPARE(komut({QStringLiteral("register-computer"), QStringLiteral("X"), QStringLiteral("KIMSE")}, &out), 1);
+        QCOMPARE(komut({QStringLiteral("set-version"), QStringLiteral("bes")}), 1);
+        QCOMPARE(komut({QStringLiteral("dance")}), 1);
+        QProcess bad;
+        bad.start(QStringLiteral(KOLVEX_SERVER_EXE), {QStringLiteral("--db"), QStringLiteral("postgresql://")});
+        QVERIFY(bad.waitForFinished(30000));
+        QCOMPARE(bad.exitCode(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKolvexServer)
+#include "tst_kolvexserver.moc"
