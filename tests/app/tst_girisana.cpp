@@ -2,6 +2,11 @@
 
 #include "app/tform1.h"
 
+#include "catalogue/tstoklistesisayfasi.h"
+#include "ordering/tsepetsayfasi.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/grid/datagrid.h"
+
 #include "platform/services/recorder.h"
 #include "platform/widgets/theme.h"
 #include "remote/baglanti.h"
@@ -15,6 +20,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -54,6 +60,10 @@ private Q_SLOTS:
                                                  QStringLiteral("mehmet@kolvex.example"));
         const int cari = sunucu.veri().cari(QStringLiteral("120.01.005"), QStringLiteral("Yıldız Oto Yedek Parça"), satici);
         sunucu.veri().kullanici(QStringLiteral("AHMET"), 0, cari, satici, QStringLiteral("WD-123"), QStringLiteral("PAROLA1"));
+        for (int i = 1; i <= 3; ++i)
+            sunucu.veri().stok(testsupport::StokTanimi(QStringLiteral("FRN-%1").arg(i), QStringLiteral("FREN BALATASI ÖN %1").arg(i),
+                                                       QStringLiteral("KOLTEK"), 100.0 * i));
+        sunucu.veri().sepet(cari, sunucu.veri().stok(testsupport::StokTanimi(QStringLiteral("YAG-1"), QStringLiteral("YAĞ FİLTRESİ"))), 2);
         HttpYanitlayici ip;
         ip.adimlar = {HttpYanitlayici::yanit("85.105.1.2\n")};
         Kurulum k;
@@ -81,6 +91,18 @@ private Q_SLOTS:
         QCOMPARE(form.saticilbl->text(),
                  QStringLiteral("Mehmet Kaya Telefonu: 0532 111 22 33 email: mehmet@kolvex.example"));
         QCOMPARE(QApplication::focusWidget(), form.araedit);
+
+        // A search fills the stock list; the cart tab loads its line when shown.
+        QSignalSpy searched(form.stokListesi, &TStokListesiSayfasi::aramaBitti);
+        QTest::keyClicks(form.araedit, QStringLiteral("fren"));
+        QTest::keyClick(form.araedit, Qt::Key_Return);
+        QVERIFY(searched.wait(20000));
+        QCOMPARE(searched.first().first().toBool(), false);
+        QCOMPARE(form.stokListesi->stok().RecordCount(), 3);
+        QCOMPARE(form.sPageControl1->tabText(0), QStringLiteral("3=Stok Listesi"));
+        form.sPageControl1->setCurrentWidget(form.ssepet);
+        QTRY_COMPARE(form.sPageControl1->tabText(1), QStringLiteral("1=Sepet"));
+        form.sPageControl1->setCurrentWidget(form.sstoklistesi);
         form.grab().save(QDir::tempPath() + QStringLiteral("/tform1-maximised.png"));
         form.showNormal();
         form.resize(1350, 652);
