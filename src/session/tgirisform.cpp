@@ -159,8 +159,9 @@ struct Tgirisform::GirisDurumu {
 Tgirisform::Tgirisform(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint),
-      m_vazgec(std::make_shared<std::atomic<bool>>(false))
+      Bilgim(nullptr), m_bilgi(std::make_unique<TSonucBilgisi>()), m_vazgec(std::make_shared<std::atomic<bool>>(false))
 {
+    Bilgim = m_bilgi.get();
     setObjectName(QStringLiteral("girisform"));
     setWindowTitle(QStringLiteral("Kolvex Otomotiv B2B"));
     setFont(widgets::programFontPx(13, true));
@@ -346,6 +347,12 @@ void Tgirisform::Button2Click()
 {
     *m_vazgec = true;
     services::current().exitProcess(0);
+    QDialog::reject();
+}
+
+void Tgirisform::reject()
+{
+    *m_vazgec = true;
     QDialog::reject();
 }
 

@@ -31,7 +31,7 @@ public:
     // Set by the opener before the dialog is shown: the main connection (only cloned here), the
     // shared session record the login fills, and the steps of the higher layers.
     TSQLConnection *bagim = nullptr;
-    TSonucBilgisi *Bilgim = nullptr;
+    TSonucBilgisi *Bilgim;
     TGirisYardimcisi *yardimci = nullptr;
 
     // The program's own version; the server announces the one it expects.
@@ -52,6 +52,8 @@ public:
 
     void Button1Click();
     void Button2Click();
+    // Closing the window gives up like "Vazgeç" does, and the opener ends the program.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,6 +72,7 @@ private:
     void tekrarDene();
 
     QString idsi;
+    std::unique_ptr<TSonucBilgisi> m_bilgi; // used until the opener hands in the shared record
     // Set when the dialog goes away or the user gives up; ends the outside-address retries.
     std::shared_ptr<std::atomic<bool>> m_vazgec;
 };
