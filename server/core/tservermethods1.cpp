@@ -481,6 +481,7 @@ int TServerMethods1::SepetEkle2(const TSonucBilgisi &bilgim, int carino, int sto
                                 const QString &stokadi, double miktar, double kdv, double fiyat, double ind1,
                                 int verenid, int k, double ind2, double ind3, double ind4)
 {
+    Q_UNUSED(verenid); // the session's user is the giver
     Q_UNUSED(barkod);
     Q_UNUSED(stokadi);
     Q_UNUSED(kdv);
@@ -521,7 +522,7 @@ int TServerMethods1::SepetEkle2(const TSonucBilgisi &bilgim, int carino, int sto
                 QStringLiteral("INSERT INTO sepet (carino, stokno, barkod, stokadi, miktar, kdv, fiyat, isk1, isk2,"
                                " isk3, isk4, k, verenid, sec, tarih) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
                 {carino, stokno, kod, adi, miktar, stokKdv, birim, isk[0], isk[1], isk[2], isk[3], kamp,
-                 verenid > 0 ? verenid : u.sirano, simdi()});
+                 u.sirano, simdi()});
         }
         sonuc = 1;
     });
@@ -635,6 +636,7 @@ ResultTable TServerMethods1::KargolarVer(int gn)
 bool TServerMethods1::SiparisKaydet(const TSonucBilgisi &BB, int _carino, int _teslim, int _kargo,
                                     const QString &_aciklama, int _verenid, int _kargoyeni)
 {
+    Q_UNUSED(_verenid);
     const Kullanici u = kullanici(BB);
     if (!cariErisimi(u, _carino))
         return false;
@@ -658,7 +660,8 @@ bool TServerMethods1::SiparisKaydet(const TSonucBilgisi &BB, int _carino, int _t
         }
         if (satirlar.empty())
             return;
-        const int veren = _verenid > 0 ? _verenid : u.sirano;
+        // The giver is the session's user, whatever id the caller names.
+        const int veren = u.sirano;
         const int idno = insertReturningId(
             d,
             QStringLiteral("INSERT INTO siparisler (carino, tarih, teslimid, kargoid, kargofirma, aciklama, verenid,"

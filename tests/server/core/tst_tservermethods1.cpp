@@ -199,7 +199,8 @@ private Q_SLOTS:
         m->SepetSecimGuncelle(mu.sepetSatirlari[2], 0);
         // Wrong firm for the cargo type, or nothing marked: false and nothing changed.
         QVERIFY(!m->SiparisKaydet(mu.oturum, mu.carino, t.teslim, t.kargoTuru, {}, mu.kullanici, t.firma + 100));
-        QVERIFY(m->SiparisKaydet(mu.oturum, mu.carino, t.teslim, t.kargoTuru, QStringLiteral("Acil\r\nlütfen"), mu.kullanici, t.firma));
+        // The giver is the session's user even when another id is named.
+        QVERIFY(m->SiparisKaydet(mu.oturum, mu.carino, t.teslim, t.kargoTuru, QStringLiteral("Acil\r\nlütfen"), 4242, t.firma));
         QCOMPARE(sutun(m->SepetVer2(mu.carino), "BARKOD"), QStringList{QStringLiteral("C")});
         QVERIFY(!m->SiparisKaydet(mu.oturum, mu.carino, t.teslim, t.kargoTuru, {}, mu.kullanici, t.firma));
         QCOMPARE(say(db->store(), QStringLiteral("SELECT COUNT(*) FROM siparisler")), 1);
@@ -211,6 +212,7 @@ private Q_SLOTS:
         QCOMPARE(o.value(0, QStringLiteral("TUTAR")).toDouble(), 600.0);
         QCOMPARE(o.value(0, QStringLiteral("DURUM")).toString(), QStringLiteral("Alındı"));
         QCOMPARE(o.value(0, QStringLiteral("VERENINNOTU")).toString(), QStringLiteral("Acil\r\nlütfen"));
+        QCOMPARE(o.value(0, QStringLiteral("VERENIDNO")).toInt(), mu.kullanici);
         const int idno = o.value(0, QStringLiteral("IDNO")).toInt();
         const ResultTable l = m->SiparisAyrintisi2(mu.carino, idno);
         QCOMPARE(sutun(l, "BARKOD"), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
