@@ -1,5 +1,7 @@
 #include "app/tform1.h"
 
+#include "content/tformistekyeni.h"
+
 #include "platform/services/mesaj.h"
 #include "platform/widgets/theme.h"
 #include "session/kimlik.h"
@@ -20,8 +22,8 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
-    // Embedded web pages need a shared GL context before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Embedded web pages need shared GL contexts (and no sandbox as root) before the application exists.
+    WebMotoruHazirla();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kolvex Otomotiv B2B"));
 

@@ -1,6 +1,7 @@
 #include "tformistekyeni.h"
 
 #include "platform/services/services.h"
+#include "session/kimlik.h"
 #include "session/kurulum.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #ifdef KOLVEX_WEBENGINE
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QWebEngineView>
 #endif
 
@@ -92,5 +94,8 @@ void WebMotoruHazirla()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The embedded browser's major version stands for the system browser version the payment
+    // page asks about.
+    setEmbeddedBrowserVersion(QString::fromLatin1(qWebEngineChromiumVersion()).section(QLatin1Char('.'), 0, 0).toInt());
 #endif
 }
