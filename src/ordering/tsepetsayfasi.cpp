@@ -208,7 +208,7 @@ void TSepetSayfasi::buildOrderPanel()
 
     Panel6 = new QWidget(Panel4);
     Panel6->setObjectName(QStringLiteral("Panel6"));
-    Panel6->setMinimumWidth(260);
+    Panel6->setMinimumWidth(200); // the whole panel still fits a 1024-pixel screen
     auto *tl = new QGridLayout(Panel6);
     tl->setContentsMargins(6, 2, 6, 2);
     tl->setVerticalSpacing(0);

@@ -397,6 +397,7 @@ private Q_SLOTS:
         s.aciklamagir->setPlainText(QStringLiteral("Öğleden önce teslim edilirse sevinirim."));
         s.cxGrid2->setFocusedRow(1);
         QVERIFY(s.grab().save(QDir::temp().filePath(QStringLiteral("sepet.png"))));
+        QVERIFY(s.minimumSizeHint().width() <= 1000); // fits a window on a 1024-pixel screen
     }
 };
 
