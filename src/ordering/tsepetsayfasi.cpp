@@ -270,7 +270,8 @@ void TSepetSayfasi::baglaMenu()
     cxGrid2->setPopupMenu(m_menu);
     const auto bagla = [this](const char *ad, void (TSepetSayfasi::*isleyici)()) {
         if (auto *a = m_menu->findChild<QAction *>(QLatin1String(ad)))
-            connect(a, &QAction::triggered, this, [this, isleyici] { calistir([this, isleyici] { (this->*isleyici)(); }); });
+            connect(a, &QAction::triggered, this,
+                    [this, isleyici] { calistir([this, isleyici] { (this->*isleyici)(); }); });
     };
     bagla("Deitir1", &TSepetSayfasi::Deitir1Click);
     bagla("SatrSil1", &TSepetSayfasi::SatrSil1Click);

@@ -55,6 +55,12 @@ public:
         siranolar = m.sepetSatirlari;
     }
 
+    // An invoice 90 days old, 30 days due and unpaid: the account has an overdue warning.
+    void vadesiGecmisBorc()
+    {
+        sunucu.veri().hareket(sbilgi.CARINO, QDate::currentDate().addDays(-90), QStringLiteral("Fatura"), 500, 0, 30);
+    }
+
     TSepetSayfasi &sayfaKur()
     {
         TSepetBaglami b{bagc, sbilgi};

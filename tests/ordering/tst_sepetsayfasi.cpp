@@ -41,7 +41,7 @@ private Q_SLOTS:
         o.oturumAc({{"A1", 2}, {"B2", 3}, {"C3", 1}});
         o.sql(QStringLiteral("UPDATE sepet SET sec = 0 WHERE sirano = ?"), {o.siranolar[2]});
         o.sql(QStringLiteral("UPDATE sepet SET isk1 = 15 WHERE sirano = ?"), {o.siranolar[1]});
-        o.sunucu.veri().hareket(o.sbilgi.CARINO, QDate::currentDate().addDays(-90), QStringLiteral("Fatura"), 500, 0, 30);
+        o.vadesiGecmisBorc();
         o.teslimTurleri({QStringLiteral("Gel Al"), QStringLiteral("Kargo ile Gönderim"), QStringLiteral("Servis")});
         o.kargoTuru(QStringLiteral("Anlaşmalı Kargo"), {{QStringLiteral("Hızlı Kargo"), QString()}});
         TSepetSayfasi &s = o.sayfaKur();
@@ -382,10 +382,13 @@ private Q_SLOTS:
         SepetOrtami o;
         o.oturumAc({{"A1", 2}, {"B2", 3}, {"C3", 1}});
         o.sql(QStringLiteral("UPDATE sepet SET sec = 0 WHERE sirano = ?"), {o.siranolar[2]});
-        o.sunucu.veri().hareket(o.sbilgi.CARINO, QDate::currentDate().addDays(-90), QStringLiteral("Fatura"), 500, 0, 30);
-        o.teslimTurleri({QStringLiteral("Gel Al"), QStringLiteral("Kargo ile Gönderim"), QStringLiteral("Servis Aracı")});
-        o.kargoTuru(QStringLiteral("Anlaşmalı Kargo"), {{QStringLiteral("Yurtiçi Hızlı Kargo"), QStringLiteral("16:00'dan sonra ertesi gün çıkar.")}});
-        o.kargoTuru(QStringLiteral("Alıcı Ödemeli"), {{QStringLiteral("Aras"), QString()}, {QStringLiteral("MNG"), QString()}});
+        o.vadesiGecmisBorc();
+        o.teslimTurleri({QStringLiteral("Gel Al"), QStringLiteral("Kargo ile Gönderim"),
+                         QStringLiteral("Servis Aracı")});
+        o.kargoTuru(QStringLiteral("Anlaşmalı Kargo"),
+                    {{QStringLiteral("Yurtiçi Hızlı Kargo"), QStringLiteral("16:00'dan sonra ertesi gün çıkar.")}});
+        o.kargoTuru(QStringLiteral("Alıcı Ödemeli"),
+                    {{QStringLiteral("Aras"), QString()}, {QStringLiteral("MNG"), QString()}});
         TSepetSayfasi &s = o.sayfaKur();
         s.setEkranGenisligi(1366);
         s.resize(1342, 560);

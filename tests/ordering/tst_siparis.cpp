@@ -76,7 +76,8 @@ private Q_SLOTS:
         QFETCH(bool, tekrarGoster);
         QFETCH(QString, uyari);
         SepetOrtami o;
-        o.oturumAc(satirVar ? std::vector<std::pair<QString, double>>{{"A1", 1}} : std::vector<std::pair<QString, double>>{});
+        using Satirlar = std::vector<std::pair<QString, double>>;
+        o.oturumAc(satirVar ? Satirlar{{"A1", 1}} : Satirlar{});
         if (!secili)
             o.sql(QStringLiteral("UPDATE sepet SET sec = 0"));
         o.teslimTurleri(QStringList({"Gel Al", "Kargo ile Gönderim"}).mid(0, teslimTuru));
@@ -111,7 +112,8 @@ private Q_SLOTS:
         const int tek = o.kargoTuru(QStringLiteral("Anlaşmalı Kargo"),
                                     {{QStringLiteral("Yurtiçi"), QStringLiteral("16:00'dan sonra ertesi gün")}});
         o.kargoTuru(QStringLiteral("Alıcı Ödemeli"),
-                    {{QStringLiteral("MNG"), QStringLiteral("Desi alıcıya aittir.")}, {QStringLiteral("Aras"), QString()}});
+                    {{QStringLiteral("MNG"), QStringLiteral("Desi alıcıya aittir.")},
+                     {QStringLiteral("Aras"), QString()}});
         TSepetSayfasi &s = o.sayfaKur();
         s.ssepetShow();
         QCOMPARE(s.teslimbox->ItemIndex(), 0); // the only delivery type
@@ -150,9 +152,10 @@ private Q_SLOTS:
         SepetOrtami o;
         o.oturumAc({{"A1", 2}, {"B2", 3}, {"C3", 1}});
         o.sql(QStringLiteral("UPDATE sepet SET sec = 0 WHERE sirano = ?"), {o.siranolar[2]});
-        o.sunucu.veri().hareket(o.sbilgi.CARINO, QDate::currentDate().addDays(-90), QStringLiteral("Fatura"), 500, 0, 30);
+        o.vadesiGecmisBorc();
         const QList<int> teslim = o.teslimTurleri({QStringLiteral("Gel Al"), QStringLiteral("Kargo ile Gönderim")});
-        const int tur = o.kargoTuru(QStringLiteral("Anlaşmalı Kargo"), {{QStringLiteral("Yurtiçi Hızlı Kargo"), QString()}});
+        const int tur =
+            o.kargoTuru(QStringLiteral("Anlaşmalı Kargo"), {{QStringLiteral("Yurtiçi Hızlı Kargo"), QString()}});
         TSepetSayfasi &s = o.sayfaKur();
         s.ssepetShow();
         QTRY_VERIFY(!s.lbluyarbakiye->text().isEmpty());
