@@ -79,10 +79,17 @@ class TestVekil : public QObject {
         return std::make_unique<TServerMethods1Client>(bag->DBXConnection());
     }
 
+    bool postgres() const { return qEnvironmentVariable("KOLVEX_TEST_STORE") == QLatin1String("postgres"); }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        if (postgres() && testsupport::GeciciVeritabani::postgresAdresi().isEmpty())
+            QSKIP("KOLVEX_TEST_PG is not set: no PostgreSQL cluster for the tests");
+    }
     void init()
     {
-        sunucu = std::make_unique<TestSunucusu>();
+        sunucu = std::make_unique<TestSunucusu>(postgres());
         auto &v = sunucu->veri();
         StokTanimi s(QStringLiteral("FD-100"), QStringLiteral("FREN DİSKİ ÖN"), QStringLiteral("EGE FREN"), 250, 200);
         s.resim = QByteArray("\xFF\xD8 jpeg bytes", 13);
