@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -103,6 +104,19 @@ private Q_SLOTS:
         form.sPageControl1->setCurrentWidget(form.ssepet);
         QTRY_COMPARE(form.sPageControl1->tabText(1), QStringLiteral("1=Sepet"));
         form.sPageControl1->setCurrentWidget(form.sstoklistesi);
+
+        // "Sepete Ekle" on the second part: the dialog takes 3 pieces, the cart reloads.
+        QVERIFY(form.stokListesi->cxGrid1->setFocusedRow(1));
+        rec.onNextDialog([](QDialog &d) {
+            auto *adet = d.findChild<QSpinBox *>(QStringLiteral("adet"));
+            if (adet)
+                adet->setValue(3);
+            return int(QDialog::Accepted);
+        });
+        form.stokListesi->cxGrid1DBTableView1DblClick();
+        QTRY_COMPARE(form.sPageControl1->tabText(1), QStringLiteral("2=Sepet"));
+        data::ClientDataSet &sepet = form.sepetSayfasi->sepetVerisi();
+        QVERIFY(sepet.Locate(QStringLiteral("MIKTAR"), 3));
         form.grab().save(QDir::tempPath() + QStringLiteral("/tform1-maximised.png"));
         form.showNormal();
         form.resize(1350, 652);
