@@ -64,7 +64,7 @@ void BM_StokAraGetir(benchmark::State &state)
     state.SetLabel(std::string(kAramalar[state.range(0)]) + ", rows " + std::to_string(rows));
 }
 
-// The same condition on the same search key, the same limit, the columns read and nothing else.
+// The same condition on the indexed search key, the same limit, the columns read and nothing else.
 void BM_ciplakSorgu(benchmark::State &state)
 {
     Katalog &k = katalog();
@@ -78,7 +78,8 @@ void BM_ciplakSorgu(benchmark::State &state)
     const QString sql = QStringLiteral("SELECT stokno, kod, adi, marka, model, finishkod, birim, oem1, oem2, oem3, oem4,"
                                        " oemno, ureticikodu, digeradi, anagrup, ozelkod, dpkod, pkod, barkodno, durum,"
                                        " yeni, kdv, fiyat1, fiyat2, kampfiyat, kalan, verilensiparis FROM stoklar"
-                                       " WHERE %1 ORDER BY kod, stokno LIMIT ?")
+                                       " WHERE stokno IN (SELECT stokno FROM stoklar WHERE %1)"
+                                       " ORDER BY kod, stokno LIMIT ?")
                             .arg(parts.join(QLatin1String(" AND ")));
     QSqlDatabase d = k.store->db();
     int rows = 0;

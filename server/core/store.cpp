@@ -159,13 +159,24 @@ const std::vector<std::vector<const char *>> &migrations()
             "CREATE INDEX ix_tahsilat_satirlari_idno ON tahsilat_satirlari (idno)",
             "CREATE INDEX ix_sanalpos_idno ON sanalpos (idno)",
         },
+        {
+            // SQLite scans this narrow index instead of the wide stock rows when searching.
+            // PostgreSQL keeps scanning the table (a B-tree entry has a size limit).
+            "%SQLITE% CREATE INDEX ix_stoklar_arama ON stoklar (arama)",
+        },
     };
     return list;
 }
 
+// The statement for this database, empty when it is for the other one only (%SQLITE%).
 QString ddl(const char *sql, bool postgres)
 {
     QString s = QString::fromUtf8(sql);
+    if (s.startsWith(QLatin1String("%SQLITE% "))) {
+        if (postgres)
+            return {};
+        s = s.mid(9);
+    }
     s.replace(QLatin1String("%PK%"),
               postgres ? QLatin1String("SERIAL PRIMARY KEY") : QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
     s.replace(QLatin1String("%BLOB%"), postgres ? QLatin1String("BYTEA") : QLatin1String("BLOB"));
@@ -389,8 +400,11 @@ void Store::migrate()
             // Another process may have migrated meanwhile.
             if (scalar(t, QStringLiteral("SELECT COUNT(*) FROM sema_surumu WHERE surum = ?"), {v + 1}, 0).toInt() > 0)
                 return;
-            for (const char *sql : list[size_t(v)])
-                run(t, ddl(sql, m_spec.postgres));
+            for (const char *sql : list[size_t(v)]) {
+                const QString statement = ddl(sql, m_spec.postgres);
+                if (!statement.isEmpty())
+                    run(t, statement);
+            }
             run(t, QStringLiteral("INSERT INTO sema_surumu (surum) VALUES (?)"), {v + 1});
         });
     }

@@ -267,7 +267,7 @@ ResultTable TServerMethods1::stokListesi(const QString &where, const QVariantLis
         " (SELECT COALESCE(SUM(l.kalan), 0) FROM siparis_satirlari l JOIN siparisler o ON o.idno = l.idno"
         "   WHERE l.stokno = s.stokno AND %2)"
         " FROM stoklar s LEFT JOIN cari_fiyatlari cf ON cf.carino = ? AND cf.stokno = s.stokno"
-        " WHERE %1 ORDER BY s.kod, s.stokno LIMIT ?")
+        " WHERE s.stokno IN (SELECT s.stokno FROM stoklar s WHERE %1) ORDER BY s.kod, s.stokno LIMIT ?")
                             .arg(where, QLatin1String(kSiparisAcik));
     QSqlQuery q = run(d, sql, params);
     while (q.next()) {
