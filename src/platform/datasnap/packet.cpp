@@ -748,6 +748,8 @@ void BinaryDecoder::run()
         std::string name = decodeName(c.rawName);
         if (c.rawName.size() == 31 && !c.fieldName.empty())
             name = c.fieldName;
+        if (name.find('\0') != std::string::npos)
+            bad("a column name contains a NUL character");
         if (used.count(name)) {
             int k = 1;
             while (used.count(name + "_" + std::to_string(k)))
@@ -1017,8 +1019,8 @@ std::string writePacket(const Table &table, const PacketOptions &options)
         const Column &c = *w.col;
         std::string name = c.name;
         bool longName = false;
-        if (name.empty())
-            throw ProtocolError("a column needs a name");
+        if (name.empty() || name.find('\0') != std::string::npos)
+            throw ProtocolError("a column needs a name without NUL characters");
         if (name.size() > 31) {
             longName = true;
             name.resize(31);

@@ -282,6 +282,8 @@ void XmlDecoder::field(int level)
         return; // a column of a nested table
     if (c.attrName.empty())
         bad("FIELD without attrname");
+    if (c.attrName.find('\0') != std::string::npos || fieldName.find('\0') != std::string::npos)
+        bad("a column name contains a NUL character");
     c.column.name = fieldName.empty() ? c.attrName : fieldName;
     Column &col = c.column;
     const std::string &t = fieldType;

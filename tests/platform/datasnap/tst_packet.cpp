@@ -232,6 +232,8 @@ void TestPacket::malformed_data()
     QTest::newRow("xml bad entity")
         << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"string\"/></FIELDS></METADATA>"
                       "<ROWDATA><ROW A=\"&#99999999999;\"/></ROWDATA></DATAPACKET>");
+    QTest::newRow("xml name with NUL")
+        << QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A&#0;B\" fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>");
     QTest::newRow("xml mismatched tags") << QByteArray("<DATAPACKET><METADATA></ROWDATA></DATAPACKET>");
     QTest::newRow("xml deep nesting") << QByteArray("<DATAPACKET>") + QByteArray(100000, 'x').replace("x", "<a>");
 }
