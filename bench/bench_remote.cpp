@@ -106,6 +106,35 @@ void BM_PacketIntoClientDataSet(benchmark::State &state)
 }
 BENCHMARK(BM_PacketIntoClientDataSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The decoder alone, into a sink that only counts: the part of the first figure that is not
+// the client dataset's storage.
+class CountingSink : public RowSink {
+public:
+    std::size_t cells = 0;
+    void setColumns(const std::vector<Column> &) override {}
+    void beginRow() override {}
+    void null(int) override { ++cells; }
+    void integer(int, std::int64_t) override { ++cells; }
+    void real(int, double) override { ++cells; }
+    void boolean(int, bool) override { ++cells; }
+    void text(int, const char16_t *, std::size_t) override { ++cells; }
+    void bytes(int, const char *, std::size_t) override { ++cells; }
+    void dateTime(int, std::int64_t) override { ++cells; }
+    void endRow() override {}
+};
+
+void BM_PacketDecodeOnly(benchmark::State &state)
+{
+    const std::string_view bytes(packet().constData(), std::size_t(packet().size()));
+    for (auto _ : state) {
+        CountingSink sink;
+        decodeBinaryPacket(bytes, sink);
+        benchmark::DoNotOptimize(sink.cells);
+    }
+    state.SetBytesProcessed(state.iterations() * packet().size());
+}
+BENCHMARK(BM_PacketDecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_QtJsonParse(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -138,11 +167,15 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double decode = reporter.times["BM_PacketIntoClientDataSet/real_time"];
+    const double decoder = reporter.times["BM_PacketDecodeOnly/real_time"];
     const double parse = reporter.times["BM_QtJsonParse/real_time"];
     const double copy = reporter.times["BM_MemcpyPacket/real_time"];
-    if (decode > 0 && copy > 0)
-        std::printf("Qt JSON parse / packet decode: %.2f (goal >= 5); packet decode / memcpy: %.1f (goal <= 10)\n",
+    if (decode > 0 && decoder > 0 && copy > 0) {
+        std::printf("into a client dataset: Qt JSON parse / decode %.2f (goal >= 5), decode / memcpy %.1f (goal <= 10)\n",
                     parse / decode, decode / copy);
+        std::printf("decoder alone:         Qt JSON parse / decode %.2f, decode / memcpy %.1f\n", parse / decoder,
+                    decoder / copy);
+    }
     benchmark::Shutdown();
     return 0;
 }
