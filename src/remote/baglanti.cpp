@@ -90,10 +90,13 @@ void TSQLConnection::Open()
     s.connectTimeout = connectTimeout();
     s.readTimeout = readTimeout();
     s.codec.codePage = KodSayfasi;
-    auto dbx = std::make_unique<net::DbxConnection>();
-    dbx->open(s);
-    m_dbx = std::move(dbx);
-    m_handle.reset(new TDBXConnection(m_dbx.get()));
+    // One transport object for the component's life: proxies of an earlier opening see that
+    // the session changed instead of holding a freed object.
+    if (!m_dbx) {
+        m_dbx = std::make_unique<net::DbxConnection>();
+        m_handle.reset(new TDBXConnection(m_dbx.get()));
+    }
+    m_dbx->open(s);
 }
 
 void TSQLConnection::Close()

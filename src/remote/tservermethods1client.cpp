@@ -166,6 +166,10 @@ TServerMethods1Client::Komut &TServerMethods1Client::Cagir(const QString &method
         k->komut = m_conn->dbx().createCommand();
         k->komut->prepare("TServerMethods1." + name);
         slot = std::move(k);
+    } else if (!slot->komut->isCurrent() && m_conn->dbx().isOpen()) {
+        // The connection was opened again since: its commands are new ones.
+        slot->sonuclariBirak();
+        slot->komut->prepare("TServerMethods1." + name);
     }
     return *slot;
 }

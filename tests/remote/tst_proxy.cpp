@@ -176,6 +176,7 @@ private Q_SLOTS:
     void scalarsAndErrors();
     void ownership();
     void signatures();
+    void reopenedConnection();
 };
 
 void TestProxy::settings()
@@ -418,6 +419,21 @@ void TestProxy::signatures()
         QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("TServerMethods1.YenilerVer2 method not found")));
     }
     QCOMPARE(proxy.KayanYaziGetir().isEmpty(), false);
+}
+
+void TestProxy::reopenedConnection()
+{
+    Acik a;
+    TServerMethods1Client &proxy = *a.vekil;
+    QCOMPARE(proxy.AcilisReklamAdet(), 2);
+    TDBXReader *r = proxy.TeslimVer();
+    QVERIFY(r->Next());
+    // The connection is opened again under the proxy: its commands are prepared anew.
+    QVERIFY(BaglantiKur(a.bagc, 0));
+    QCOMPARE(proxy.AcilisReklamAdet(), 2);
+    QVERIFY(proxy.TeslimVer()->Next());
+    a.bagc.Close();
+    QVERIFY_THROWS_EXCEPTION(std::exception, proxy.AcilisReklamAdet());
 }
 
 QTEST_MAIN(TestProxy)

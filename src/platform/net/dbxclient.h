@@ -149,6 +149,8 @@ public:
     // "TServerMethods1.Name": asks the server for the parameter list.
     void prepare(const std::string &text);
     bool isPrepared() const { return m_handle >= 0; }
+    // Prepared on the connection's current session (not void by a reopening).
+    bool isCurrent() const { return isPrepared() && m_conn->isOpen() && m_conn->session() == m_session; }
     const std::string &text() const { return m_text; }
     const std::vector<dsnap::ParamDesc> &parameters() const { return m_params; }
     std::int32_t handle() const { return m_handle; }
