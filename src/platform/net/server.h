@@ -22,6 +22,17 @@ enum class Fault {
     DropMidReply // send half of the reply, then close
 };
 
+// Smaller than a client's defaults: requests of server methods are small, and every
+// connection may hold one.
+inline dsnap::Limits requestLimits()
+{
+    dsnap::Limits l;
+    l.maxFrameBytes = 32u * 1024 * 1024;
+    l.maxValueBytes = 64u * 1024 * 1024;
+    l.maxStringBytes = 8u * 1024 * 1024;
+    return l;
+}
+
 struct ServerOptions {
     std::string address = "127.0.0.1";
     std::uint16_t port = 0;          // 0: any free port (see Server::port())
@@ -31,7 +42,8 @@ struct ServerOptions {
     std::chrono::milliseconds ioTimeout{std::chrono::seconds(30)};  // inside a request or a reply
     int maxOpenCommands = 256;       // per connection
     int maxOpenReaders = 64;         // per connection
-    dsnap::Limits limits;
+    // Per connection: what one request may hold (a client's frames and the values it sends).
+    dsnap::Limits limits = requestLimits();
     // Sizes our replies use; any value a client must accept.
     std::size_t readerBlockBytes = 30720;
     std::size_t inlineValueBytes = 30000; // inline part of a large out value, rest by more_blob

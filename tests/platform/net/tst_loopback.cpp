@@ -142,6 +142,7 @@ private Q_SLOTS:
     void goldenServerBytes();
     void survivesBadClients_data();
     void survivesBadClients();
+    void limits();
     void timeouts();
     void concurrentClients();
 };
@@ -508,6 +509,28 @@ void TestLoopback::survivesBadClients()
     QVERIFY(cmd->value(1) == Value(std::u16string(u"ok")));
     conn.close();
     QTRY_COMPARE_WITH_TIMEOUT(rig.server->connectionCount(), 0, 5000);
+}
+
+void TestLoopback::limits()
+{
+    net::ServerOptions o;
+    o.limits.maxValueBytes = 100000;
+    Rig rig(o);
+    net::DbxConnection conn;
+    conn.open(rig.settings);
+    auto up = prepared(conn, "Upload");
+    up->setValue(0, Stream{std::string(150000, 'u')});
+    up->setValue(1, std::u16string(u"x"));
+    try {
+        up->execute();
+        QFAIL("no error");
+    } catch (const RemoteError &e) {
+        QVERIFY(std::string(e.what()).find("larger than 100000 bytes") != std::string::npos);
+    }
+    // Within the limit, on the same connection.
+    up->setValue(0, Stream{std::string(90000, 'u')});
+    up->execute();
+    QVERIFY(up->value(2) == Value(std::u16string(u"90000:1")));
 }
 
 void TestLoopback::timeouts()
