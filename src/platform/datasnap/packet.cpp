@@ -403,7 +403,8 @@ void BinaryDecoder::text16(int col, const std::uint8_t *p, std::size_t n)
     std::size_t units = n / 2;
     char16_t *d = buffer(units);
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(d, p, n);
+        if (n != 0)
+            std::memcpy(d, p, n);
     } else {
         for (std::size_t i = 0; i < units; ++i)
             d[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
