@@ -73,7 +73,7 @@ double parseDate(const std::string &s)
     const int n = std::sscanf(s.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d.%3d", &y, &mo, &d, &sep, &h, &mi, &sec, &ms);
     if (n >= 3 && isValidCivil(y, mo, d) && y >= 1 && (n == 3 || ((sep == 'T' || sep == ' ') && n >= 6))
         && h < 24 && mi < 60 && sec < 60)
-        return delphiFromMsecs(daysFromCivil(y, mo, d) * kMsPerDay + ((h * 60 + mi) * 60 + sec) * 1000LL + ms);
+        return tDateTimeFromMsecs(daysFromCivil(y, mo, d) * kMsPerDay + ((h * 60 + mi) * 60 + sec) * 1000LL + ms);
     double v = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec != std::errc() || r.ptr != s.data() + s.size())
@@ -106,7 +106,7 @@ Value argument(const ParamDesc &p, const std::string &text)
         return parseDate(text); // date parameters declared as Double
     }
     case WireForm::Timestamp:
-    case WireForm::Date: return TimeStamp{msecsFromDelphi(parseDate(text))};
+    case WireForm::Date: return TimeStamp{msecsFromTDateTime(parseDate(text))};
     case WireForm::Boolean:
         if (text == "true" || text == "1")
             return true;

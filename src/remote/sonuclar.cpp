@@ -91,7 +91,7 @@ double TDBXValue::AsDouble() const
     if (const auto *d = std::get_if<double>(&m_cell))
         return *d;
     if (const auto *i = std::get_if<std::int64_t>(&m_cell))
-        return m_type == ColumnType::Date || m_type == ColumnType::DateTime ? dsnap::delphiFromMsecs(*i) : double(*i);
+        return m_type == ColumnType::Date || m_type == ColumnType::DateTime ? dsnap::tDateTimeFromMsecs(*i) : double(*i);
     if (const auto *b = std::get_if<bool>(&m_cell))
         return *b ? 1 : 0;
     if (const auto *s = std::get_if<std::u16string>(&m_cell))
@@ -111,7 +111,7 @@ QDateTime TDBXValue::AsDateTime() const
     if (const auto *i = std::get_if<std::int64_t>(&m_cell); i && dsnap::isTemporalColumn(m_type))
         return dateTimeOf(*i);
     if (const auto *d = std::get_if<double>(&m_cell))
-        return dateTimeOf(dsnap::msecsFromDelphi(*d));
+        return dateTimeOf(dsnap::msecsFromTDateTime(*d));
     return {};
 }
 

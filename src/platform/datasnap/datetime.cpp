@@ -41,21 +41,21 @@ bool isValidCivil(int year, int month, int day)
     return day <= len[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
-std::int64_t msecsFromDelphi(double value)
+std::int64_t msecsFromTDateTime(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
         throw ProtocolError("date value out of range");
     const double whole = std::trunc(value);
     const double frac = std::fabs(value - whole);
     const auto ms = std::int64_t(std::llround(frac * double(kMsPerDay)));
-    return (std::int64_t(whole) + kDelphiEpochDays) * kMsPerDay + ms;
+    return (std::int64_t(whole) + kTDateTimeEpochDays) * kMsPerDay + ms;
 }
 
-double delphiFromMsecs(std::int64_t msecs)
+double tDateTimeFromMsecs(std::int64_t msecs)
 {
     const std::int64_t days = floorDiv(msecs, kMsPerDay);
     const std::int64_t ms = msecs - days * kMsPerDay;
-    const std::int64_t d = days - kDelphiEpochDays;
+    const std::int64_t d = days - kTDateTimeEpochDays;
     const double frac = double(ms) / double(kMsPerDay);
     // Before the epoch the fraction still counts forward from midnight: -1.25 is 1899-12-29 06:00.
     return d >= 0 ? double(d) + frac : double(d) - frac;

@@ -10,7 +10,7 @@ namespace dsnap {
 constexpr std::int64_t kMsPerDay = 86400000;
 // Days from 0001-01-01 to these epochs.
 constexpr std::int64_t kUnixEpochDays = 719162;   // 1970-01-01
-constexpr std::int64_t kDelphiEpochDays = 693593; // 1899-12-30
+constexpr std::int64_t kTDateTimeEpochDays = 693593; // 1899-12-30
 
 struct CivilDate {
     int year = 1;
@@ -29,8 +29,8 @@ inline std::int64_t floorDiv(std::int64_t a, std::int64_t b)
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-// Delphi TDateTime (days since 1899-12-30, fraction = time of day, also for negative values).
-std::int64_t msecsFromDelphi(double value);
-double delphiFromMsecs(std::int64_t msecs);
+// The platform's date value, TDateTime (days since 1899-12-30, fraction = time of day, also for negative values).
+std::int64_t msecsFromTDateTime(double value);
+double tDateTimeFromMsecs(std::int64_t msecs);
 
 } // namespace dsnap

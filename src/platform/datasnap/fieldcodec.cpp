@@ -57,7 +57,7 @@ double realOf(std::int32_t t, const Value &v)
     if (const auto *i = std::get_if<std::int64_t>(&v))
         return double(*i);
     if (const auto *ts = std::get_if<TimeStamp>(&v))
-        return delphiFromMsecs(ts->msecs);
+        return tDateTimeFromMsecs(ts->msecs);
     mismatch(t, kindName(v));
 }
 
@@ -66,7 +66,7 @@ std::int64_t msecsOf(std::int32_t t, const Value &v)
     if (const auto *ts = std::get_if<TimeStamp>(&v))
         return ts->msecs;
     if (const auto *d = std::get_if<double>(&v))
-        return msecsFromDelphi(*d);
+        return msecsFromTDateTime(*d);
     mismatch(t, kindName(v));
 }
 

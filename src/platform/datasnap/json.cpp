@@ -34,7 +34,7 @@ void appendJsonString(std::string &out, const std::string &utf8)
 
 } // namespace
 
-std::string formatDelphiFloat(double v)
+std::string formatPlatformFloat(double v)
 {
     if (!std::isfinite(v))
         throw ProtocolError("a JSON number cannot be NaN or infinite");
@@ -103,7 +103,7 @@ void appendJson(std::string &out, const Json &value)
         case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
         case Json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); break;
         case Json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); break;
-        case Json::value_t::number_float: out += formatDelphiFloat(v.get<double>()); break;
+        case Json::value_t::number_float: out += formatPlatformFloat(v.get<double>()); break;
         case Json::value_t::null:
         case Json::value_t::discarded:
         case Json::value_t::binary: out += "null"; break;

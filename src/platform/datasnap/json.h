@@ -1,5 +1,5 @@
 #pragma once
-// JSON blocks of rows (type 37): the compact, ASCII-only text a Delphi peer writes, and a
+// JSON blocks of rows (type 37): the compact, ASCII-only text the platform's peers write, and a
 // parser with a depth limit.
 
 #include "platform/datasnap/limits.h"
@@ -16,8 +16,8 @@ namespace dsnap {
 std::string writeJson(const Json &value);
 void appendJson(std::string &out, const Json &value);
 
-// Delphi's general float format with 15 significant digits (12.5, 2, 1E20, 1.5E-5).
-std::string formatDelphiFloat(double v);
+// The platform's general float format with 15 significant digits (12.5, 2, 1E20, 1.5E-5).
+std::string formatPlatformFloat(double v);
 
 // Parses UTF-8 JSON text (a BOM is skipped); throws ProtocolError with the parser's message,
 // or when nesting exceeds limits.maxDepth.

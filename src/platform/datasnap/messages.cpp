@@ -512,7 +512,7 @@ std::string encode(const VendorPropertyReply &m) { return frame("result", m.valu
 
 std::string encode(const ErrorReply &m)
 {
-    // The outer object stays open, as every Delphi peer writes it.
+    // The outer object stays open, as every platform peer writes it.
     std::string out = "{\"error\":{\"name\":";
     appendString(out, m.name);
     out += ",\"code\":";

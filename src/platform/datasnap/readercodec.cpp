@@ -84,7 +84,7 @@ void writeCell(RowWriter &w, std::string &out, ColumnType t, const Cell &cell, s
 
 ColumnDesc toReaderColumn(const Column &c)
 {
-    // As a Delphi server derives them from field definitions: the byte size of fixed-size
+    // As the platform's server derives them from field definitions: the byte size of fixed-size
     // types, the length of strings also as precision and (a quirk) as scale.
     const TypeCode tc = readerType(c.type);
     ColumnDesc d;

@@ -351,7 +351,7 @@ void RowWriter::bytes(std::string_view v)
 {
     if (v.size() > 0xFFFF)
         throw ProtocolError("byte value too large for an inline field");
-    // Empty bytes are <20>; other complete values use the big header, as Delphi writes them.
+    // Empty bytes are <20>; other complete values use the big header, as the platform writes them.
     if (v.empty()) {
         m_out.push_back(char(0x20));
         return;

@@ -100,7 +100,7 @@ public:
     // bytes (use the partial forms).
     void text(std::u16string_view v);
     void bytes(std::string_view v);
-    // Raw 8-bit bytes with the byte header (AnsiString as Delphi 11 writes it).
+    // Raw 8-bit bytes with the byte header (AnsiString as later servers write it).
     void ansiBytes(std::string_view v) { bytes(v); }
 
     // Writes the first min(size, inlineMax) encoded bytes; when that is not all of them the

@@ -91,7 +91,7 @@ Value readStreamed(In &in, std::uint32_t type, int depth, const Limits &limits)
     case 0x0006: return double(std::int64_t(in.le(8))) / 10000.0;
     case 0x0007: {
         const double d = asDouble(in.le(8));
-        return TimeStamp{msecsFromDelphi(d)};
+        return TimeStamp{msecsFromTDateTime(d)};
     }
     case 0x000A: return std::int64_t(std::int32_t(std::uint32_t(in.le(4))));
     case 0x000B: return in.le(2) != 0;
@@ -152,7 +152,7 @@ std::string encodeVariantScalar(const Value &v)
         for (char16_t u : *s)
             putLE(out, u, 2);
     } else if (const auto *t = std::get_if<TimeStamp>(&v)) {
-        const double days = delphiFromMsecs(t->msecs);
+        const double days = tDateTimeFromMsecs(t->msecs);
         std::uint64_t bits;
         std::memcpy(&bits, &days, sizeof bits);
         putLE(out, 0x0007, 4);

@@ -11,7 +11,7 @@ using namespace dsnap;
 
 namespace {
 
-// Delphi's inline room for a string or byte value at row offset `off`.
+// The platform's inline room for a string or byte value at row offset `off`.
 std::size_t inlineRoom(std::size_t off)
 {
     constexpr std::size_t nominal = 30720;

@@ -260,7 +260,7 @@ void Connection::dispatch(ClientMessage &msg)
         throw Hangup{};
     }
     if (auto *u = std::get_if<UnknownRequest>(&msg)) {
-        // A Delphi server stays silent; so do we, but say so in the log.
+        // The platform's server stays silent; so do we, but say so in the log.
         s.log("connection " + std::to_string(session.id) + ": unknown request \"" + u->method + "\" ignored");
         return;
     }

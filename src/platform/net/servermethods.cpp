@@ -57,7 +57,7 @@ Value conform(const ParamSpec &p, Value v)
         if (const auto *i = std::get_if<std::int64_t>(&v))
             return double(*i);
         if (const auto *t = std::get_if<TimeStamp>(&v))
-            return delphiFromMsecs(t->msecs);
+            return tDateTimeFromMsecs(t->msecs);
         if (std::holds_alternative<double>(v))
             return v;
         typeError(p, "a number");
@@ -68,7 +68,7 @@ Value conform(const ParamSpec &p, Value v)
     case WireForm::Timestamp:
     case WireForm::Date:
         if (const auto *d = std::get_if<double>(&v))
-            return TimeStamp{msecsFromDelphi(*d)};
+            return TimeStamp{msecsFromTDateTime(*d)};
         if (std::holds_alternative<TimeStamp>(v))
             return v;
         typeError(p, "a date");
@@ -189,7 +189,7 @@ double CallContext::real(std::size_t ordinal) const
     if (const auto *i = std::get_if<std::int64_t>(&v))
         return double(*i);
     if (const auto *t = std::get_if<TimeStamp>(&v))
-        return delphiFromMsecs(t->msecs);
+        return tDateTimeFromMsecs(t->msecs);
     typeError(spec(ordinal), "a number");
 }
 

@@ -40,7 +40,7 @@ struct ParamSpec {
     std::int32_t direction = dsnap::dbx::In;
 };
 
-// Builders with the sub type a Delphi server declares for the type (40 for streams and
+// Builders with the sub type the platform's server declares for the type (40 for streams and
 // objects, 0 otherwise).
 ParamSpec in(std::string name, std::int32_t dataType, std::int32_t subType = -1);
 ParamSpec out(std::string name, std::int32_t dataType, std::int32_t subType = -1);

@@ -56,8 +56,8 @@ private Q_SLOTS:
     void declaredTypes();
     void partialValues();
     void variants();
-    void delphiJson_data();
-    void delphiJson();
+    void jsonBlocks_data();
+    void jsonBlocks();
     void invalidText();
     void malformedFields_data();
     void malformedFields();
@@ -176,7 +176,7 @@ void TestRowCodec::timestamps()
     if (type != dbx::Time) {
         std::string viaDouble;
         RowWriter w2(viaDouble);
-        encodeValue(w2, type, 0, Value(delphiFromMsecs(msecs)));
+        encodeValue(w2, type, 0, Value(tDateTimeFromMsecs(msecs)));
         QCOMPARE(viaDouble, row);
     }
 }
@@ -277,7 +277,7 @@ void TestRowCodec::variants()
     QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeVariant(hex("0208000000FFFFFF7F41")));
 }
 
-void TestRowCodec::delphiJson_data()
+void TestRowCodec::jsonBlocks_data()
 {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("written");
@@ -289,7 +289,7 @@ void TestRowCodec::delphiJson_data()
                              << R"({"type":"U.T","id":1,"fields":{"FX":[],"FY":null,"FZ":[true,false]}})";
 }
 
-void TestRowCodec::delphiJson()
+void TestRowCodec::jsonBlocks()
 {
     QFETCH(QString, json);
     QFETCH(QString, written);
