@@ -185,9 +185,9 @@ QString ddl(const char *sql, bool postgres)
 
 } // namespace
 
-ConnectionSpec parseLocation(const QString &location)
+DatabaseTarget parseLocation(const QString &location)
 {
-    ConnectionSpec spec;
+    DatabaseTarget target;
     const QString loc = location.trimmed();
     if (loc.isEmpty())
         throw StoreError("no database location given");
@@ -195,22 +195,22 @@ ConnectionSpec parseLocation(const QString &location)
         const QUrl url(loc);
         if (!url.isValid() || url.host().isEmpty())
             throw StoreError("invalid PostgreSQL address: " + url.toDisplayString(QUrl::RemovePassword).toStdString());
-        spec.postgres = true;
-        spec.host = url.host();
-        spec.port = url.port(-1);
-        spec.user = url.userName();
-        spec.password = url.password();
-        spec.database = url.path().mid(1);
+        target.postgres = true;
+        target.host = url.host();
+        target.port = url.port(-1);
+        target.user = url.userName();
+        target.password = url.password();
+        target.database = url.path().mid(1);
         QStringList opts;
         const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
         for (const auto &item : items)
             opts << item.first + u'=' + item.second;
-        spec.options = opts.join(u';');
-        return spec;
+        target.options = opts.join(u';');
+        return target;
     }
     static const QRegularExpression keyword(QStringLiteral("^\\s*[A-Za-z_]+\\s*="));
     if (keyword.match(loc).hasMatch()) {
-        spec.postgres = true;
+        target.postgres = true;
         // key=value pairs; values may be single-quoted with \' and \\ escapes.
         QStringList opts;
         int i = 0;
@@ -251,26 +251,26 @@ ConnectionSpec parseLocation(const QString &location)
                     value += loc[i++];
             }
             if (key == QLatin1String("host") || key == QLatin1String("hostaddr"))
-                spec.host = value;
+                target.host = value;
             else if (key == QLatin1String("port"))
-                spec.port = value.toInt();
+                target.port = value.toInt();
             else if (key == QLatin1String("dbname"))
-                spec.database = value;
+                target.database = value;
             else if (key == QLatin1String("user"))
-                spec.user = value;
+                target.user = value;
             else if (key == QLatin1String("password"))
-                spec.password = value;
+                target.password = value;
             else
                 opts << key + u'=' + value;
         }
-        spec.options = opts.join(u';');
-        return spec;
+        target.options = opts.join(u';');
+        return target;
     }
-    spec.path = loc.startsWith(QLatin1String("sqlite:")) ? loc.mid(7) : loc;
-    return spec;
+    target.path = loc.startsWith(QLatin1String("sqlite:")) ? loc.mid(7) : loc;
+    return target;
 }
 
-Store::Store(const QString &location) : m_spec(parseLocation(location)), m_id(s_nextId++)
+Store::Store(const QString &location) : m_target(parseLocation(location)), m_id(s_nextId++)
 {
     db(); // fail early when the database cannot be opened
 }
@@ -290,12 +290,12 @@ Store::~Store()
 
 QString Store::describe() const
 {
-    if (!m_spec.postgres)
-        return QStringLiteral("SQLite ") + QFileInfo(m_spec.path).absoluteFilePath();
+    if (!m_target.postgres)
+        return QStringLiteral("SQLite ") + QFileInfo(m_target.path).absoluteFilePath();
     return QStringLiteral("PostgreSQL %1@%2:%3/%4")
-        .arg(m_spec.user, m_spec.host.isEmpty() ? QStringLiteral("local") : m_spec.host)
-        .arg(m_spec.port < 0 ? 5432 : m_spec.port)
-        .arg(m_spec.database);
+        .arg(m_target.user, m_target.host.isEmpty() ? QStringLiteral("local") : m_target.host)
+        .arg(m_target.port < 0 ? 5432 : m_target.port)
+        .arg(m_target.database);
 }
 
 QString Store::connectionName() const
@@ -305,20 +305,20 @@ QString Store::connectionName() const
 
 void Store::openConnection(QSqlDatabase &d)
 {
-    if (m_spec.postgres) {
-        if (!m_spec.host.isEmpty())
-            d.setHostName(m_spec.host);
-        if (m_spec.port > 0)
-            d.setPort(m_spec.port);
-        d.setDatabaseName(m_spec.database);
-        d.setUserName(m_spec.user);
-        d.setPassword(m_spec.password);
-        QString opts = m_spec.options;
+    if (m_target.postgres) {
+        if (!m_target.host.isEmpty())
+            d.setHostName(m_target.host);
+        if (m_target.port > 0)
+            d.setPort(m_target.port);
+        d.setDatabaseName(m_target.database);
+        d.setUserName(m_target.user);
+        d.setPassword(m_target.password);
+        QString opts = m_target.options;
         if (!opts.contains(QLatin1String("connect_timeout")))
             opts += (opts.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("connect_timeout=10");
         d.setConnectOptions(opts);
     } else {
-        const QFileInfo fi(m_spec.path);
+        const QFileInfo fi(m_target.path);
         QDir().mkpath(fi.absolutePath());
         d.setDatabaseName(fi.absoluteFilePath());
         d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -326,7 +326,7 @@ void Store::openConnection(QSqlDatabase &d)
     if (!d.open())
         throw StoreError("cannot open the database (" + describe().toStdString() + "): " +
                          errorText(d.lastError()).toStdString());
-    if (!m_spec.postgres) {
+    if (!m_target.postgres) {
         run(d, QStringLiteral("PRAGMA journal_mode=WAL"));
         // FULL: a commit is on disk before the call that made it is answered.
         run(d, QStringLiteral("PRAGMA synchronous=FULL"));
@@ -354,11 +354,11 @@ QSqlDatabase Store::db()
         t_connections.names.erase(it);
     }
     const QString name = connectionName();
-    QSqlDatabase d = QSqlDatabase::addDatabase(m_spec.postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
+    QSqlDatabase d = QSqlDatabase::addDatabase(m_target.postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
     if (!d.isValid()) {
         d = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throw StoreError(m_spec.postgres ? "the PostgreSQL driver (QPSQL) is not available"
+        throw StoreError(m_target.postgres ? "the PostgreSQL driver (QPSQL) is not available"
                                          : "the SQLite driver (QSQLITE) is not available");
     }
     try {
@@ -401,7 +401,7 @@ void Store::migrate()
             if (scalar(t, QStringLiteral("SELECT COUNT(*) FROM sema_surumu WHERE surum = ?"), {v + 1}, 0).toInt() > 0)
                 return;
             for (const char *sql : list[size_t(v)]) {
-                const QString statement = ddl(sql, m_spec.postgres);
+                const QString statement = ddl(sql, m_target.postgres);
                 if (!statement.isEmpty())
                     run(t, statement);
             }
@@ -413,7 +413,7 @@ void Store::migrate()
 void Store::transaction(const std::function<void(QSqlDatabase &)> &fn)
 {
     QSqlDatabase d = db();
-    if (m_spec.postgres) {
+    if (m_target.postgres) {
         if (!d.transaction())
             throw StoreError("cannot begin a transaction: " + errorText(d.lastError()).toStdString());
         try {

@@ -19,7 +19,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct ConnectionSpec {
+struct DatabaseTarget {
     bool postgres = false;
     QString path;         // SQLite file
     QString host;         // PostgreSQL
@@ -32,7 +32,7 @@ struct ConnectionSpec {
 
 // "postgresql://user:pass@host:port/db?k=v" or a libpq keyword string ("host=... dbname=...")
 // selects PostgreSQL; anything else is a SQLite file path ("sqlite:" prefix allowed).
-ConnectionSpec parseLocation(const QString &location);
+DatabaseTarget parseLocation(const QString &location);
 
 class Store {
 public:
@@ -41,7 +41,7 @@ public:
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
 
-    bool isPostgres() const { return m_spec.postgres; }
+    bool isPostgres() const { return m_target.postgres; }
     // Location for logs, without the password.
     QString describe() const;
 
@@ -72,7 +72,7 @@ private:
     QString connectionName() const;
     void openConnection(QSqlDatabase &db);
 
-    ConnectionSpec m_spec;
+    DatabaseTarget m_target;
     quint64 m_id;
     static std::atomic<quint64> s_nextId;
 };

@@ -82,11 +82,11 @@ dsnap::Value rows(const ResultTable &t) { return std::make_shared<const dsnap::T
 dsnap::Value packet(const ResultTable &t) { return dsnap::Packet{dsnap::writePacket(wireTable(t))}; }
 dsnap::Value akis(const QByteArray &b) { return dsnap::Stream{b.toStdString()}; }
 
-net::ParamSpec S(const char *n) { return in(n, WideString); }
-net::ParamSpec I(const char *n) { return in(n, Int32); }
-net::ParamSpec D(const char *n) { return in(n, Double); }
-net::ParamSpec R(const char *n) { return in(n, JsonValue); }
-net::ParamSpec boy(const char *n) { return out(n, Int64); }
+net::ParamDecl S(const char *n) { return in(n, WideString); }
+net::ParamDecl I(const char *n) { return in(n, Int32); }
+net::ParamDecl D(const char *n) { return in(n, Double); }
+net::ParamDecl R(const char *n) { return in(n, JsonValue); }
+net::ParamDecl boy(const char *n) { return out(n, Int64); }
 
 } // namespace
 
@@ -112,8 +112,8 @@ void yontemleriKaydet(net::MethodRegistry &reg, TServerMethods1 &m, KayitSecenek
     const auto kanca = secenek.kanca;
     // Database failures are logged in full; the caller gets a short text without SQL.
     Store &store = m.store();
-    auto add = [&reg, &store, log, kanca](const char *name, std::vector<net::ParamSpec> params,
-                                          std::optional<net::ParamSpec> result, std::function<void(CallContext &)> body) {
+    auto add = [&reg, &store, log, kanca](const char *name, std::vector<net::ParamDecl> params,
+                                          std::optional<net::ParamDecl> result, std::function<void(CallContext &)> body) {
         const std::string kisa = name;
         const std::string full = "TServerMethods1." + kisa;
         reg.add(full, std::move(params), std::move(result),
@@ -218,7 +218,7 @@ void yontemleriKaydet(net::MethodRegistry &reg, TServerMethods1 &m, KayitSecenek
     });
     add("BakiyelerVer2", {I("carino")}, returns(Table),
         [&m](CallContext &c) { c.setResult(rows(m.BakiyelerVer2(tamsayi(c, 0)))); });
-    const std::vector<net::ParamSpec> bakiye = {R("k"),    I("stokno"), I("sepetsirano"), I("siparissirano"),
+    const std::vector<net::ParamDecl> bakiye = {R("k"),    I("stokno"), I("sepetsirano"), I("siparissirano"),
                                                 D("Adet"), D("Bakiye"), S("barkod")};
     add("BakiyeDuzenle", bakiye, i32, [&m](CallContext &c) {
         c.setResult(m.BakiyeDuzenle(oturum(c, 0), tamsayi(c, 1), tamsayi(c, 2), tamsayi(c, 3), c.real(4), c.real(5),
@@ -228,7 +228,7 @@ void yontemleriKaydet(net::MethodRegistry &reg, TServerMethods1 &m, KayitSecenek
         c.setResult(m.BakiyeDegistir(oturum(c, 0), tamsayi(c, 1), tamsayi(c, 2), tamsayi(c, 3), c.real(4), c.real(5),
                                      metin(c, 6)));
     });
-    std::vector<net::ParamSpec> fiyat = bakiye;
+    std::vector<net::ParamDecl> fiyat = bakiye;
     fiyat.push_back(D("fiyat"));
     fiyat.push_back(D("ind"));
     add("BakiyeFiyatDegistir", fiyat, i32, [&m](CallContext &c) {
@@ -294,7 +294,7 @@ void yontemleriKaydet(net::MethodRegistry &reg, TServerMethods1 &m, KayitSecenek
     add("MobilCariBilgisiGetir", {I("sirano"), S("_idsi")}, obj, [&m](CallContext &c) {
         c.setResult(dsnap::Value(records::marshal(m.MobilCariBilgisiGetir(tamsayi(c, 0), metin(c, 1)))));
     });
-    const std::vector<net::ParamSpec> mail = {S("idsi"), S("baslik"), S("firmaadi"), S("adres1"), S("adres2"),
+    const std::vector<net::ParamDecl> mail = {S("idsi"), S("baslik"), S("firmaadi"), S("adres1"), S("adres2"),
                                               S("ilce"), S("sehir"), S("telefon"), S("fax"), S("vd"), S("vn"),
                                               S("yetkili"), S("kullaniciadi"), S("sifre"), S("mail"), S("kargoambar")};
     add("MailGonserCari", mail, i32, [&m](CallContext &c) {
@@ -302,7 +302,7 @@ void yontemleriKaydet(net::MethodRegistry &reg, TServerMethods1 &m, KayitSecenek
                                      metin(c, 6), metin(c, 7), metin(c, 8), metin(c, 9), metin(c, 10), metin(c, 11),
                                      metin(c, 12), metin(c, 13), metin(c, 14), metin(c, 15)));
     });
-    std::vector<net::ParamSpec> normal = mail;
+    std::vector<net::ParamDecl> normal = mail;
     normal.push_back(S("konu"));
     add("MailGonserCariNormal", normal, i32, [&m](CallContext &c) {
         c.setResult(m.MailGonserCariNormal(metin(c, 0), metin(c, 1), metin(c, 2), metin(c, 3), metin(c, 4),

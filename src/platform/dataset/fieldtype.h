@@ -34,7 +34,7 @@ qint64 msecsFromDateTime(const QDateTime &dt);
 qint64 msecsFromTime(QTime t);
 QDate dateFromMsecs(qint64 ms);
 QTime timeOfMsecs(qint64 ms);      // time of day of a Date/DateTime value
-QDateTime dateTimeFromMsecs(qint64 ms); // naive date and time (UTC spec, no zone conversion)
+QDateTime dateTimeFromMsecs(qint64 ms); // naive date and time (kept as UTC, no zone conversion)
 
 // The old platform's date value: days since 1899-12-30, the fraction is the time of day.
 double tDateTimeFromMsecs(qint64 ms);

@@ -322,7 +322,7 @@ void Connection::prepare(const PrepareRequest &r)
     }
     PrepareReply reply;
     reply.commandHandle = handle;
-    for (const ParamSpec &p : m->params) {
+    for (const ParamDecl &p : m->params) {
         ParamDesc d;
         d.dataType = p.dataType;
         d.subType = p.subType;
@@ -387,7 +387,7 @@ void Connection::execute(ExecuteRequest &r)
         m = s.registry.find(r.unprepared->text);
         if (!m)
             refuse(105, r.unprepared->text + " method not found in the server method list");
-        for (const ParamSpec &p : m->params)
+        for (const ParamDecl &p : m->params)
             if (p.direction != dbx::In)
                 refuse(30, "Commands with output values must be prepared");
     } else {
@@ -406,7 +406,7 @@ void Connection::execute(ExecuteRequest &r)
             refuse(11, "Parameter row missing for " + m->name);
         RowReader rr(*r.row);
         for (std::size_t i = 0; i < m->params.size(); ++i) {
-            const ParamSpec &p = m->params[i];
+            const ParamDecl &p = m->params[i];
             ParamDesc d;
             d.dataType = p.dataType;
             d.subType = p.subType;
@@ -458,7 +458,7 @@ void Connection::execute(ExecuteRequest &r)
     std::map<int, ValueRest> rests;
     std::map<std::int32_t, ReaderState> readers;
     for (std::size_t i = 0; i < m->params.size(); ++i) {
-        const ParamSpec &p = m->params[i];
+        const ParamDecl &p = m->params[i];
         if (p.direction == dbx::In) {
             RowWriter(row).null();
             continue;

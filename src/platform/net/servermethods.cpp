@@ -29,18 +29,18 @@ std::int32_t defaultSubType(std::int32_t type, std::int32_t sub)
     return (type == dbx::BinaryBlob || type == dbx::JsonValue) ? dbx::UserObject : 0;
 }
 
-ParamSpec make(std::string name, std::int32_t type, std::int32_t sub, std::int32_t dir)
+ParamDecl make(std::string name, std::int32_t type, std::int32_t sub, std::int32_t dir)
 {
-    return ParamSpec{std::move(name), type, defaultSubType(type, sub), dir};
+    return ParamDecl{std::move(name), type, defaultSubType(type, sub), dir};
 }
 
-[[noreturn]] void typeError(const ParamSpec &p, const char *wanted)
+[[noreturn]] void typeError(const ParamDecl &p, const char *wanted)
 {
     throw MethodError("TDBXError", 30, "parameter " + p.name + " is not " + wanted);
 }
 
 // Converts a handler's value to what the declared type carries on the wire.
-Value conform(const ParamSpec &p, Value v)
+Value conform(const ParamDecl &p, Value v)
 {
     if (isNull(v))
         return v;
@@ -120,30 +120,30 @@ Value conform(const ParamSpec &p, Value v)
 
 } // namespace
 
-ParamSpec in(std::string name, std::int32_t dataType, std::int32_t subType)
+ParamDecl in(std::string name, std::int32_t dataType, std::int32_t subType)
 {
     return make(std::move(name), dataType, subType, dbx::In);
 }
-ParamSpec out(std::string name, std::int32_t dataType, std::int32_t subType)
+ParamDecl out(std::string name, std::int32_t dataType, std::int32_t subType)
 {
     return make(std::move(name), dataType, subType, dbx::Out);
 }
-ParamSpec inOut(std::string name, std::int32_t dataType, std::int32_t subType)
+ParamDecl inOut(std::string name, std::int32_t dataType, std::int32_t subType)
 {
     return make(std::move(name), dataType, subType, dbx::InOut);
 }
-ParamSpec returns(std::int32_t dataType, std::int32_t subType)
+ParamDecl returns(std::int32_t dataType, std::int32_t subType)
 {
     return make("ReturnParameter", dataType, subType, dbx::Return);
 }
 
-CallContext::CallContext(const std::vector<ParamSpec> &params, std::vector<Value> values, Session &session)
+CallContext::CallContext(const std::vector<ParamDecl> &params, std::vector<Value> values, Session &session)
     : m_params(params), m_values(std::move(values)), m_session(session)
 {
     m_values.resize(params.size());
 }
 
-const ParamSpec &CallContext::spec(std::size_t ordinal) const
+const ParamDecl &CallContext::declaration(std::size_t ordinal) const
 {
     if (ordinal >= m_params.size())
         throw MethodError("TDBXError", 30, "parameter " + std::to_string(ordinal) + " does not exist");
@@ -161,7 +161,7 @@ std::size_t CallContext::ordinal(std::string_view name) const
 
 const Value &CallContext::value(std::size_t ordinal) const
 {
-    spec(ordinal);
+    declaration(ordinal);
     return m_values[ordinal];
 }
 
@@ -176,7 +176,7 @@ std::int64_t CallContext::integer(std::size_t ordinal) const
         return *i;
     if (const auto *b = std::get_if<bool>(&v))
         return *b;
-    typeError(spec(ordinal), "an integer");
+    typeError(declaration(ordinal), "an integer");
 }
 
 double CallContext::real(std::size_t ordinal) const
@@ -190,7 +190,7 @@ double CallContext::real(std::size_t ordinal) const
         return double(*i);
     if (const auto *t = std::get_if<TimeStamp>(&v))
         return tDateTimeFromMsecs(t->msecs);
-    typeError(spec(ordinal), "a number");
+    typeError(declaration(ordinal), "a number");
 }
 
 bool CallContext::boolean(std::size_t ordinal) const
@@ -200,7 +200,7 @@ bool CallContext::boolean(std::size_t ordinal) const
         return false;
     if (const auto *b = std::get_if<bool>(&v))
         return *b;
-    typeError(spec(ordinal), "a Boolean");
+    typeError(declaration(ordinal), "a Boolean");
 }
 
 std::u16string CallContext::text(std::size_t ordinal) const
@@ -210,7 +210,7 @@ std::u16string CallContext::text(std::size_t ordinal) const
         return {};
     if (const auto *s = std::get_if<std::u16string>(&v))
         return *s;
-    typeError(spec(ordinal), "a string");
+    typeError(declaration(ordinal), "a string");
 }
 
 std::string CallContext::utf8(std::size_t ordinal) const { return toUtf8(text(ordinal)); }
@@ -223,7 +223,7 @@ const Json &CallContext::json(std::size_t ordinal) const
         return null;
     if (const auto *j = std::get_if<Json>(&v))
         return *j;
-    typeError(spec(ordinal), "a JSON value");
+    typeError(declaration(ordinal), "a JSON value");
 }
 
 std::string CallContext::bytes(std::size_t ordinal) const
@@ -235,12 +235,12 @@ std::string CallContext::bytes(std::size_t ordinal) const
         return s->bytes;
     if (const auto *p = std::get_if<Packet>(&v))
         return p->bytes;
-    typeError(spec(ordinal), "a stream");
+    typeError(declaration(ordinal), "a stream");
 }
 
 void CallContext::set(std::size_t ordinal, Value v)
 {
-    const ParamSpec &p = spec(ordinal);
+    const ParamDecl &p = declaration(ordinal);
     if (p.direction == dbx::In)
         throw MethodError("TDBXError", 30, "parameter " + p.name + " is an input parameter");
     m_values[ordinal] = conform(p, std::move(v));
@@ -269,7 +269,7 @@ void CallContext::setResult(std::string_view utf8Text)
     set(m_params.size() - 1, utf8Text);
 }
 
-void MethodRegistry::add(std::string qualifiedName, std::vector<ParamSpec> params, std::optional<ParamSpec> result,
+void MethodRegistry::add(std::string qualifiedName, std::vector<ParamDecl> params, std::optional<ParamDecl> result,
                          Handler handler)
 {
     const std::string key = lower(qualifiedName);
@@ -277,7 +277,7 @@ void MethodRegistry::add(std::string qualifiedName, std::vector<ParamSpec> param
         throw std::invalid_argument("a server method name is Class.Method: " + qualifiedName);
     if (m_methods.count(key))
         throw std::invalid_argument("server method registered twice: " + qualifiedName);
-    for (const ParamSpec &p : params)
+    for (const ParamDecl &p : params)
         if (p.direction == dbx::Return)
             throw std::invalid_argument("the return value of " + qualifiedName + " goes in `result`");
     if (result) {

@@ -33,7 +33,7 @@ namespace net {
 //   Int32 6, Int64 18, Int16 5, Boolean 4, Double 7, DateTime 11, WideString 26,
 //   JsonValue 37 with subType 40 (UserObject) for marshalled records, Table 23 (readers),
 //   BinaryBlob 33 with subType 40 (TStream), Variant 35 (OleVariant / dataset packets).
-struct ParamSpec {
+struct ParamDecl {
     std::string name;
     std::int32_t dataType = dsnap::dbx::Int32;
     std::int32_t subType = 0;
@@ -42,10 +42,10 @@ struct ParamSpec {
 
 // Builders with the sub type the platform's server declares for the type (40 for streams and
 // objects, 0 otherwise).
-ParamSpec in(std::string name, std::int32_t dataType, std::int32_t subType = -1);
-ParamSpec out(std::string name, std::int32_t dataType, std::int32_t subType = -1);
-ParamSpec inOut(std::string name, std::int32_t dataType, std::int32_t subType = -1);
-ParamSpec returns(std::int32_t dataType, std::int32_t subType = -1);
+ParamDecl in(std::string name, std::int32_t dataType, std::int32_t subType = -1);
+ParamDecl out(std::string name, std::int32_t dataType, std::int32_t subType = -1);
+ParamDecl inOut(std::string name, std::int32_t dataType, std::int32_t subType = -1);
+ParamDecl returns(std::int32_t dataType, std::int32_t subType = -1);
 
 // Raised by a handler to send a specific error frame. Any other std::exception becomes
 // name "Exception", code 5 and its what() text. The server prefixes "Remote error: ".
@@ -75,10 +75,10 @@ struct Session {
 // raises MethodError.
 class CallContext {
 public:
-    CallContext(const std::vector<ParamSpec> &params, std::vector<dsnap::Value> values, Session &session);
+    CallContext(const std::vector<ParamDecl> &params, std::vector<dsnap::Value> values, Session &session);
 
     std::size_t count() const { return m_values.size(); }
-    const ParamSpec &spec(std::size_t ordinal) const;
+    const ParamDecl &declaration(std::size_t ordinal) const;
     // Ordinal of a declared parameter by name (case-insensitive ASCII); throws MethodError.
     std::size_t ordinal(std::string_view name) const;
 
@@ -133,7 +133,7 @@ private:
             return double(v);
     }
 
-    const std::vector<ParamSpec> &m_params;
+    const std::vector<ParamDecl> &m_params;
     std::vector<dsnap::Value> m_values;
     Session &m_session;
 };
@@ -142,7 +142,7 @@ using Handler = std::function<void(CallContext &)>;
 
 struct MethodInfo {
     std::string name;                // "TServerMethods1.Concat"
-    std::vector<ParamSpec> params;   // declared ones, then the return value (if any) last
+    std::vector<ParamDecl> params;   // declared ones, then the return value (if any) last
     Handler handler;
 };
 
@@ -150,7 +150,7 @@ class MethodRegistry {
 public:
     // Registers a method; `result` absent for a procedure. Throws std::invalid_argument on a
     // duplicate name (compared case-insensitively, as the lookup is).
-    void add(std::string qualifiedName, std::vector<ParamSpec> params, std::optional<ParamSpec> result,
+    void add(std::string qualifiedName, std::vector<ParamDecl> params, std::optional<ParamDecl> result,
              Handler handler);
     // Case-insensitive lookup of "Class.Method"; nullptr when absent.
     const MethodInfo *find(std::string_view qualifiedName) const;

@@ -120,7 +120,7 @@ private Q_SLOTS:
         QFETCH(QString, host);
         QFETCH(QString, veritabani);
         QFETCH(QString, dosya);
-        const ConnectionSpec s = parseLocation(metin);
+        const DatabaseTarget s = parseLocation(metin);
         QCOMPARE(s.postgres, postgres);
         QCOMPARE(s.host, host);
         QCOMPARE(s.database, veritabani);
