@@ -1,32 +1,9 @@
-// The xml dataset packet decoder; what it accepts, our writer must write stably: writing
-// what was read back from our own bytes gives the same bytes.
-#include "platform/datasnap/error.h"
-#include "platform/datasnap/packet.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
-using namespace dsnap;
+// The xml dataset packet decoder.
+#include "packetroundtrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    PacketOptions o;
-    o.limits.maxPacketRows = 100000;
-    TableBuilder b;
-    try {
-        decodeXmlPacket(std::string_view(reinterpret_cast<const char *>(data), size), b, o);
-    } catch (const ProtocolError &) {
-        return 0;
-    }
-    std::string once;
-    try {
-        once = writePacket(b.take(), o);
-    } catch (const ProtocolError &) {
-        return 0; // a table the writer refuses (a value out of range for its column and the like)
-    }
-    // Our own bytes must read back (an exception here is a finding) and write the same again.
-    if (writePacket(readPacket(once, o), o) != once)
-        std::abort();
-    return 0;
+    return packetRoundTrip(data, size, [](std::string_view bytes, dsnap::RowSink &b, const dsnap::PacketOptions &o) {
+        dsnap::decodeXmlPacket(bytes, b, o);
+    });
 }
