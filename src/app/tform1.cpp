@@ -238,13 +238,13 @@ void TForm1::buildSearchPanel(QWidget *parent)
     static_cast<QVBoxLayout *>(parent->layout())->addWidget(Panel2);
 }
 
-QWidget *TForm1::addPage(const char *name, const QString &caption, int icon)
+QWidget *TForm1::addPage(const char *name, const QString &caption, const QIcon &icon)
 {
     auto *page = new QWidget(sPageControl1);
     page->setObjectName(QString::fromLatin1(name));
     page->setAccessibleName(caption);
     m_tabNames.insert(page, caption);
-    sPageControl1->addTab(page, widgets::tabImages().icon(icon), caption);
+    sPageControl1->addTab(page, icon, caption);
     return page;
 }
 
@@ -259,15 +259,16 @@ void TForm1::buildPages(QWidget *parent)
     // Tab size 120 × 45; the theme gives the white captions on sapphire tabs.
     sPageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 120px; height: 45px; padding: 4px 4px; }"));
 
-    sstoklistesi = addPage("sstoklistesi", QStringLiteral("Stok Listesi"), 0);
-    ssepet = addPage("ssepet", QStringLiteral("Sepet"), 8);
-    sonceki = addPage("sonceki", QStringLiteral("Önceki Siparişler"), 3);
-    sccariekstre = addPage("sccariekstre", QStringLiteral("Cari Ekstre"), 1);
-    syeniler = addPage("syeniler", QStringLiteral("Yeni Stoklar"), 10);
-    skampanyali = addPage("skampanyali", QStringLiteral("Kampanyalı Stoklar"), 6);
-    sTabSheetduyuru = addPage("sTabSheetduyuru", QStringLiteral("Duyurular"), 5);
-    sTabbakiyeler = addPage("sTabbakiyeler", QStringLiteral("Bakiyeler"), 7);
-    ss = addPage("ss", QStringLiteral("Sanal Pos"), 12);
+    const widgets::ImageList icons = widgets::tabImages();
+    sstoklistesi = addPage("sstoklistesi", QStringLiteral("Stok Listesi"), icons.icon(0));
+    ssepet = addPage("ssepet", QStringLiteral("Sepet"), icons.icon(8));
+    sonceki = addPage("sonceki", QStringLiteral("Önceki Siparişler"), icons.icon(3));
+    sccariekstre = addPage("sccariekstre", QStringLiteral("Cari Ekstre"), icons.icon(1));
+    syeniler = addPage("syeniler", QStringLiteral("Yeni Stoklar"), icons.icon(10));
+    skampanyali = addPage("skampanyali", QStringLiteral("Kampanyalı Stoklar"), icons.icon(6));
+    sTabSheetduyuru = addPage("sTabSheetduyuru", QStringLiteral("Duyurular"), icons.icon(5));
+    sTabbakiyeler = addPage("sTabbakiyeler", QStringLiteral("Bakiyeler"), icons.icon(7));
+    ss = addPage("ss", QStringLiteral("Sanal Pos"), icons.icon(12));
     sPageControl1->setCurrentWidget(sstoklistesi);
     static_cast<QVBoxLayout *>(parent->layout())->addWidget(sPageControl1, 1);
 }
@@ -462,9 +463,7 @@ bool TForm1::FormCreate()
     _acilisadet = 0;
     QApplication::setApplicationName(kBaslik);
     setWindowTitle(kBaslik);
-    QFont messageFont = widgets::programFont(15);
-    messageFont.setPointSize(15);
-    services::setMessageFont(messageFont);
+    services::setMessageFont(widgets::programFont(15));
     QApplication::setApplicationName(kUygulamaAdi);
     QApplication::setApplicationDisplayName(kUygulamaAdi);
     setWindowTitle(kBaslik);

@@ -6,6 +6,7 @@
 #include "remote/baglanti.h"
 #include "remote/records/baglantiu.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -125,7 +126,7 @@ private:
     void buildLegend(QWidget *parent);
     void buildBottom(QWidget *parent);
     void buildMenus();
-    QWidget *addPage(const char *name, const QString &caption, int icon);
+    QWidget *addPage(const char *name, const QString &caption, const QIcon &icon);
     void buildPageContents();
     void setTabCaption(QWidget *page, const QString &caption);
     void baslangicIsleriniBaslat();

@@ -153,11 +153,15 @@ int MesajGoster(const QString &text, TMsgDlgType kind, TMsgDlgButtons buttons, T
     return modalResultOf(current().execModal(*box));
 }
 
-void ShowMessage(const QString &text)
+namespace {
+
+// A message box with the application's name as caption and an OK button.
+void showPlainBox(const char *objectName, QMessageBox::Icon icon, const QString &text)
 {
     QWidget *parent = mainWindow();
     QMessageBox box(parent);
-    box.setObjectName(QStringLiteral("ShowMessage"));
+    box.setObjectName(QString::fromLatin1(objectName));
+    box.setIcon(icon);
     box.setWindowTitle(QApplication::applicationName());
     box.setText(text);
     box.setFont(messageFont());
@@ -166,24 +170,22 @@ void ShowMessage(const QString &text)
     current().execModal(box);
 }
 
+} // namespace
+
+void ShowMessage(const QString &text)
+{
+    showPlainBox("ShowMessage", QMessageBox::NoIcon, text);
+}
+
 void ShowException(const QString &message)
 {
-    QWidget *parent = mainWindow();
-    QMessageBox box(parent);
-    box.setObjectName(QStringLiteral("ShowException"));
-    box.setIcon(QMessageBox::Critical);
-    box.setWindowTitle(QApplication::applicationName());
     // The old error display ends a message with a full stop when it has none.
     QString text = message.trimmed();
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1Char('!'))
         && !text.endsWith(QLatin1Char('?')))
         text += QLatin1Char('.');
-    box.setText(text);
-    box.setFont(messageFont());
-    box.addButton(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
-    centre(box, parent);
     current().beep(Beep::Hand);
-    current().execModal(box);
+    showPlainBox("ShowException", QMessageBox::Critical, text);
 }
 
 } // namespace services
