@@ -89,6 +89,10 @@ private Q_SLOTS:
         setMessageFont(f);
         std::unique_ptr<QMessageBox> box(buildMessageDialog(QStringLiteral("x"), mtError, {mbOK}, mbOK, nullptr));
         QCOMPARE(box->font().pointSize(), 15);
+        if (const QByteArray dir = qgetenv("KOLVEX_GRAB_DIR"); !dir.isEmpty()) {
+            box->show();
+            box->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/mesajgoster.png"));
+        }
     }
 };
 
