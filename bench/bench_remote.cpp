@@ -121,6 +121,12 @@ public:
     void bytes(int, const char *, std::size_t) override { ++cells; }
     void dateTime(int, std::int64_t) override { ++cells; }
     void endRow() override {}
+    // keeps text in place, as the client dataset does
+    bool textInPlace(int, const char *, std::size_t, const char16_t *) override
+    {
+        ++cells;
+        return true;
+    }
 };
 
 void BM_PacketDecodeOnly(benchmark::State &state)

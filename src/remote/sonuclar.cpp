@@ -2,6 +2,7 @@
 
 #include "platform/datasnap/datetime.h"
 #include "platform/datasnap/error.h"
+#include "platform/datasnap/text.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/net/dbxclient.h"
 #include "remote/baglanti.h"
@@ -21,6 +22,12 @@ QDateTime dateTimeOf(std::int64_t msecs) { return data::dateTimeFromMsecs(msecs)
 class LoaderSink : public dsnap::RowSink {
 public:
     explicit LoaderSink(data::ClientDataSet::Loader &l) : m_l(l) {}
+    // Text of a packet stays in the packet (which the dataset then keeps) instead of a copy.
+    LoaderSink(data::ClientDataSet::Loader &l, const QByteArray &source, const char16_t *eightBitTable)
+        : m_l(l), m_source(&source), m_eightBit(eightBitTable)
+    {
+        m_l.setTextSource(source, eightBitTable);
+    }
     void setColumns(const std::vector<dsnap::Column> &columns) override
     {
         QList<data::FieldDef> defs;
@@ -38,9 +45,18 @@ public:
     void bytes(int col, const char *d, std::size_t n) override { m_l.bytes(col, d, n); }
     void dateTime(int col, std::int64_t ms) override { m_l.dateTime(col, ms); }
     void endRow() override { m_l.endRow(); }
+    bool textInPlace(int col, const char *p, std::size_t n, const char16_t *table) override
+    {
+        if (!m_source || (table && table != m_eightBit) || p < m_source->constData()
+            || p > m_source->constData() + m_source->size())
+            return false;
+        return m_l.textRef(col, std::size_t(p - m_source->constData()), n, table != nullptr);
+    }
 
 private:
     data::ClientDataSet::Loader &m_l;
+    const QByteArray *m_source = nullptr;
+    const char16_t *m_eightBit = nullptr;
 };
 
 } // namespace
@@ -231,7 +247,7 @@ void PaketiYukle(data::ClientDataSet &dataset, const QVariant &packet, dsnap::Co
         return;
     }
     auto loader = dataset.beginLoad(data::ClientDataSet::LoadMode::ReplaceFields);
-    LoaderSink sink(*loader);
+    LoaderSink sink(*loader, bytes, dsnap::decodeTable(codePage));
     dsnap::PacketOptions o;
     o.codePage = codePage;
     dsnap::decodePacket(std::string_view(bytes.constData(), std::size_t(bytes.size())), sink, o);

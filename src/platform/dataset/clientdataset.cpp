@@ -2,8 +2,11 @@
 
 #include "displaytext.h"
 
+#include <QSysInfo>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace data {
@@ -11,10 +14,19 @@ namespace data {
 // Column storage: one vector per value class, a pool for variable-length values.
 struct ClientDataSet::Column {
     enum class Storage { Int, Real, Text, Bytes };
+    // Where a text or binary value lives. Text loaded from a packet may stay in the packet
+    // (`source`) and is decoded when read; everything else is in the column's pools.
+    enum SpanForm : quint32 { InPool = 0, SourceUtf16LE = 1, SourceEightBit = 2 };
     struct Span {
-        size_t offset = 0;
-        quint32 length = 0;
+        quint32 offset = 0; // pool units, or source bytes
+        quint32 packed = 0; // length (pool units, or source bytes) << 2 | form
+        Span() = default;
+        Span(size_t at, size_t len, SpanForm f)
+            : offset(static_cast<quint32>(at)), packed(static_cast<quint32>(len << 2) | f) {}
+        quint32 length() const { return packed >> 2; }
+        quint32 form() const { return packed & 3; }
     };
+    static constexpr size_t kMaxSpanLength = (1u << 30) - 1;
 
     FieldDef def;
     QString displayFormat;
@@ -26,6 +38,8 @@ struct ClientDataSet::Column {
     std::vector<char16_t> textPool;
     std::vector<char> bytePool;
     std::vector<quint8> nulls;
+    QByteArray source;                  // packet the SourceXxx spans point into
+    const char16_t *eightBit = nullptr; // code page of SourceEightBit spans (static table)
 
     explicit Column(const FieldDef &d) : def(d)
     {
@@ -62,6 +76,30 @@ struct ClientDataSet::Column {
         }
     }
 
+    // Values stored so far; while loading, the null flags may run ahead of them (zero).
+    size_t filled() const
+    {
+        switch (storage) {
+        case Storage::Int: return ints.size();
+        case Storage::Real: return reals.size();
+        case Storage::Text: case Storage::Bytes: break;
+        }
+        return spans.size();
+    }
+
+    void appendNullValue()
+    {
+        const size_t row = filled();
+        switch (storage) {
+        case Storage::Int: ints.push_back(0); break;
+        case Storage::Real: reals.push_back(0); break;
+        case Storage::Text: case Storage::Bytes: spans.push_back({}); break;
+        }
+        if (nulls.size() <= row)
+            nulls.resize(row + 1);
+        nulls[row] = 1;
+    }
+
     void eraseRow(size_t row)
     {
         nulls.erase(nulls.begin() + static_cast<std::ptrdiff_t>(row));
@@ -80,22 +118,36 @@ struct ClientDataSet::Column {
         textPool.clear();
         bytePool.clear();
         nulls.clear();
+        source.clear();
+        eightBit = nullptr;
+    }
+
+    static Span poolSpan(size_t offset, size_t len, const QString &field)
+    {
+        if (len > kMaxSpanLength)
+            throw DataSetError(QStringLiteral("Value too long for field %1").arg(field));
+        if (offset > std::numeric_limits<quint32>::max())
+            throw DataSetError(QStringLiteral("Too much data in field %1").arg(field));
+        return Span(offset, len, InPool);
+    }
+
+    // Loading: the value after the last, its null flag left to the loader.
+    void appendText(const char16_t *data, size_t len)
+    {
+        spans.push_back(poolSpan(textPool.size(), len, def.name));
+        textPool.insert(textPool.end(), data, data + len);
     }
 
     void setText(size_t row, const char16_t *data, size_t len)
     {
-        if (len > std::numeric_limits<quint32>::max())
-            throw DataSetError(QStringLiteral("Value too long for field %1").arg(def.name));
-        spans[row] = {textPool.size(), static_cast<quint32>(len)};
+        spans[row] = poolSpan(textPool.size(), len, def.name);
         textPool.insert(textPool.end(), data, data + len);
         nulls[row] = 0;
     }
 
     void setBytes(size_t row, const char *data, size_t len)
     {
-        if (len > std::numeric_limits<quint32>::max())
-            throw DataSetError(QStringLiteral("Value too long for field %1").arg(def.name));
-        spans[row] = {bytePool.size(), static_cast<quint32>(len)};
+        spans[row] = poolSpan(bytePool.size(), len, def.name);
         bytePool.insert(bytePool.end(), data, data + len);
         nulls[row] = 0;
     }
@@ -146,13 +198,52 @@ struct ClientDataSet::Column {
     QString text(size_t row) const
     {
         const Span &s = spans[row];
-        return QString(reinterpret_cast<const QChar *>(textPool.data() + s.offset), static_cast<qsizetype>(s.length));
+        switch (s.form()) {
+        case SourceUtf16LE: {
+            QString out(static_cast<qsizetype>(s.length() / 2), Qt::Uninitialized);
+            const char *p = source.constData() + s.offset;
+            if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+                std::memcpy(out.data(), p, s.length() & ~1u);
+            } else {
+                for (qsizetype i = 0; i < out.size(); ++i)
+                    out[i] = QChar(static_cast<char16_t>(quint8(p[2 * i]) | (quint8(p[2 * i + 1]) << 8)));
+            }
+            return out;
+        }
+        case SourceEightBit: {
+            QString out(static_cast<qsizetype>(s.length()), Qt::Uninitialized);
+            const auto *p = reinterpret_cast<const quint8 *>(source.constData() + s.offset);
+            auto *d = reinterpret_cast<char16_t *>(out.data());
+            for (quint32 i = 0; i < s.length(); ++i)
+                d[i] = eightBit[p[i]];
+            return out;
+        }
+        default:
+            return QString(reinterpret_cast<const QChar *>(textPool.data() + s.offset), static_cast<qsizetype>(s.length()));
+        }
+    }
+
+    // Copies text kept in the source into the pool and lets go of the source.
+    void takeTextFromSource()
+    {
+        if (source.isNull())
+            return;
+        for (size_t row = 0; row < spans.size(); ++row) {
+            if (spans[row].form() == InPool)
+                continue;
+            const QString t = text(row);
+            spans[row] = poolSpan(textPool.size(), static_cast<size_t>(t.size()), def.name);
+            const auto *d = reinterpret_cast<const char16_t *>(t.constData());
+            textPool.insert(textPool.end(), d, d + t.size());
+        }
+        source.clear();
+        eightBit = nullptr;
     }
 
     QByteArray bytes(size_t row) const
     {
         const Span &s = spans[row];
-        return QByteArray(bytePool.data() + s.offset, static_cast<qsizetype>(s.length));
+        return QByteArray(bytePool.data() + s.offset, static_cast<qsizetype>(s.length()));
     }
 
     QVariant value(size_t row) const
@@ -876,87 +967,133 @@ void ClientDataSet::Loader::setFields(const QList<FieldDef> &fields)
 
 void ClientDataSet::Loader::reserve(size_t rows)
 {
-    for (auto &c : m_columns)
+    for (auto &c : m_columns) {
         c->reserve(rows);
+        if (c->nulls.size() < rows)
+            c->nulls.resize(rows);
+    }
 }
 
 void ClientDataSet::Loader::beginRow()
 {
     if (!m_fieldsSet || m_inRow)
         throw DataSetError(QStringLiteral("Row started out of order"));
-    for (auto &c : m_columns)
-        c->appendNull();
     m_inRow = true;
 }
 
-void ClientDataSet::Loader::checkColumn(int col) const
+// The column a value goes to. Values normally come once per column in column order, so the
+// common case appends straight to the column's storage and leaves the null flag as it is
+// (zero: flags are made in bulk ahead of the values); anything else (a column skipped, a
+// value given twice) goes through slot(), which pads with nulls and overwrites.
+inline ClientDataSet::Column &ClientDataSet::Loader::column(int col) const
 {
     if (!m_inRow)
         throw DataSetError(QStringLiteral("Value outside a row"));
     if (col < 0 || col >= m_columnCount)
         throw DataSetError(QStringLiteral("Column %1 out of range").arg(col));
+    return *m_columns[static_cast<size_t>(col)];
+}
+
+// The row of the current record in a column, made to exist (null until set).
+size_t ClientDataSet::Loader::slot(Column &c) const
+{
+    const size_t row = static_cast<size_t>(m_rows);
+    while (c.filled() <= row)
+        c.appendNullValue();
+    return row;
 }
 
 void ClientDataSet::Loader::null(int col)
 {
-    checkColumn(col);
-    m_columns[static_cast<size_t>(col)]->nulls[static_cast<size_t>(m_rows)] = 1;
+    Column &c = column(col);
+    if (c.filled() == static_cast<size_t>(m_rows))
+        c.appendNullValue();
+    else
+        c.nulls[slot(c)] = 1;
 }
 
 void ClientDataSet::Loader::integer(int col, qint64 v)
 {
-    checkColumn(col);
-    m_columns[static_cast<size_t>(col)]->setInt(static_cast<size_t>(m_rows), v);
+    Column &c = column(col);
+    if (c.storage == Column::Storage::Int && c.ints.size() == static_cast<size_t>(m_rows)) {
+        c.ints.push_back(v);
+        return;
+    }
+    c.setInt(slot(c), v);
 }
 
 void ClientDataSet::Loader::real(int col, double v)
 {
-    checkColumn(col);
-    m_columns[static_cast<size_t>(col)]->setReal(static_cast<size_t>(m_rows), v);
+    Column &c = column(col);
+    if (c.storage == Column::Storage::Real && c.reals.size() == static_cast<size_t>(m_rows)) {
+        c.reals.push_back(v);
+        return;
+    }
+    c.setReal(slot(c), v);
 }
 
 void ClientDataSet::Loader::boolean(int col, bool v)
 {
-    checkColumn(col);
-    m_columns[static_cast<size_t>(col)]->setInt(static_cast<size_t>(m_rows), v ? 1 : 0);
+    integer(col, v ? 1 : 0);
 }
 
 void ClientDataSet::Loader::text(int col, const char16_t *data, size_t len)
 {
-    checkColumn(col);
-    Column &c = *m_columns[static_cast<size_t>(col)];
-    const size_t row = static_cast<size_t>(m_rows);
-    if (c.storage == Column::Storage::Text)
-        c.setText(row, data, len);
-    else
-        c.setVariant(row, QVariant(QString(reinterpret_cast<const QChar *>(data), static_cast<qsizetype>(len))));
+    Column &c = column(col);
+    if (c.storage == Column::Storage::Text) {
+        if (c.spans.size() == static_cast<size_t>(m_rows)) {
+            c.appendText(data, len);
+            return;
+        }
+        c.setText(slot(c), data, len);
+    } else {
+        c.setVariant(slot(c), QVariant(QString(reinterpret_cast<const QChar *>(data), static_cast<qsizetype>(len))));
+    }
+}
+
+void ClientDataSet::Loader::setTextSource(const QByteArray &source, const char16_t *eightBitTable)
+{
+    m_source = source;
+    m_eightBit = eightBitTable;
+}
+
+bool ClientDataSet::Loader::textRef(int col, size_t offset, size_t byteLength, bool eightBit)
+{
+    Column &c = column(col);
+    if (c.storage != Column::Storage::Text || c.spans.size() != static_cast<size_t>(m_rows)
+        || (eightBit && !m_eightBit) || byteLength > Column::kMaxSpanLength
+        || offset > std::numeric_limits<quint32>::max() || offset > static_cast<size_t>(m_source.size())
+        || byteLength > static_cast<size_t>(m_source.size()) - offset)
+        return false;
+    if (c.source.isNull()) {
+        c.source = m_source;
+        c.eightBit = m_eightBit;
+    }
+    c.spans.emplace_back(offset, byteLength, eightBit ? Column::SourceEightBit : Column::SourceUtf16LE);
+    m_refBytes += byteLength;
+    return true;
 }
 
 void ClientDataSet::Loader::bytes(int col, const char *data, size_t len)
 {
-    checkColumn(col);
-    Column &c = *m_columns[static_cast<size_t>(col)];
-    const size_t row = static_cast<size_t>(m_rows);
+    Column &c = column(col);
     if (c.storage == Column::Storage::Bytes)
-        c.setBytes(row, data, len);
+        c.setBytes(slot(c), data, len);
     else if (c.storage == Column::Storage::Text)
-        c.setVariant(row, QVariant(QString::fromUtf8(data, static_cast<qsizetype>(len))));
+        c.setVariant(slot(c), QVariant(QString::fromUtf8(data, static_cast<qsizetype>(len))));
     else
         throw DataSetError(QStringLiteral("Field %1 does not take binary data").arg(c.def.name));
 }
 
 void ClientDataSet::Loader::dateTime(int col, qint64 msecs)
 {
-    checkColumn(col);
-    Column &c = *m_columns[static_cast<size_t>(col)];
-    const size_t row = static_cast<size_t>(m_rows);
+    Column &c = column(col);
     if (c.storage == Column::Storage::Int) {
-        c.ints[row] = msecs;
-        c.nulls[row] = 0;
+        integer(col, msecs);
     } else if (c.storage == Column::Storage::Real) {
-        c.setReal(row, tDateTimeFromMsecs(msecs));
+        c.setReal(slot(c), tDateTimeFromMsecs(msecs));
     } else {
-        c.setVariant(row, QVariant(dateTimeFromMsecs(msecs)));
+        c.setVariant(slot(c), QVariant(dateTimeFromMsecs(msecs)));
     }
 }
 
@@ -964,6 +1101,14 @@ void ClientDataSet::Loader::endRow()
 {
     if (!m_inRow)
         throw DataSetError(QStringLiteral("Row ended out of order"));
+    // columns that got no value in this row (and prescribed extra fields) are null
+    const size_t rows = static_cast<size_t>(m_rows) + 1;
+    for (auto &c : m_columns) {
+        if (c->filled() < rows)
+            c->appendNullValue();
+        if (c->nulls.size() < rows)
+            c->nulls.resize(std::max(rows, 2 * c->nulls.size()));
+    }
     m_inRow = false;
     ++m_rows;
 }
@@ -976,6 +1121,11 @@ void ClientDataSet::Loader::finish()
         throw DataSetError(QStringLiteral("No fields loaded"));
     if (m_inRow)
         throw DataSetError(QStringLiteral("Incomplete row"));
+    for (auto &c : m_columns)
+        c->nulls.resize(static_cast<size_t>(m_rows));
+    if (m_refBytes * 2 < static_cast<size_t>(m_source.size()))
+        for (auto &c : m_columns)
+            c->takeTextFromSource();
     ClientDataSet &ds = *m_ds;
     // display formats and labels of fields that stay survive a reload
     for (auto &c : m_columns) {

@@ -210,6 +210,14 @@ public:
     void text(int col, const char16_t *data, size_t len);
     void bytes(int col, const char *data, size_t len);
     void dateTime(int col, qint64 msecs);
+    // Text may stay where it is in the loaded bytes instead of being copied: setTextSource
+    // names those bytes (kept alive by the dataset) and the 8-bit code page table (static);
+    // textRef then adds a value from `source` at `offset`, UTF-16LE or 8-bit, decoded when
+    // read. False when the value cannot be kept that way; the caller then passes the text.
+    // When such values make up less than half of the source, finish() copies them out so a
+    // mostly binary source is not kept alive for them.
+    void setTextSource(const QByteArray &source, const char16_t *eightBitTable);
+    bool textRef(int col, size_t offset, size_t byteLength, bool eightBit);
     void endRow();
     // Makes the loaded data the dataset's content (open, cursor on the first row).
     void finish();
@@ -217,7 +225,8 @@ public:
 private:
     friend class ClientDataSet;
     Loader(ClientDataSet *ds, LoadMode mode);
-    void checkColumn(int col) const;
+    Column &column(int col) const;
+    size_t slot(Column &c) const;
     ClientDataSet *m_ds;
     LoadMode m_mode;
     bool m_fieldsSet = false;
@@ -225,6 +234,9 @@ private:
     bool m_finished = false;
     int m_columnCount = 0; // columns that receive values (prescribed extra fields stay null)
     int m_rows = 0;
+    QByteArray m_source;
+    const char16_t *m_eightBit = nullptr;
+    size_t m_refBytes = 0;
     QList<FieldDef> m_defs;
     std::vector<std::unique_ptr<Column>> m_columns; // staged content, swapped in by finish()
 };

@@ -37,6 +37,25 @@ T byteswap(T v)
     return out;
 }
 
+// True when UTF-16LE bytes hold a surrogate unit; four units at a time.
+bool hasSurrogate(const std::uint8_t *p, std::size_t n)
+{
+    constexpr std::uint64_t kMask = 0xF800F800F800F800ull, kSurrogate = 0xD800D800D800D800ull;
+    constexpr std::uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        const std::uint64_t t = (w & kMask) ^ kSurrogate; // a zero unit where a surrogate is
+        if ((t - kOnes) & ~t & kHigh)
+            return true;
+    }
+    for (; i + 1 < n; i += 2)
+        if ((p[i + 1] & 0xF8) == 0xD8)
+            return true;
+    return false;
+}
+
 class In {
 public:
     In(const std::uint8_t *p, std::size_t n) : m_p(p), m_n(n) {}
@@ -390,6 +409,8 @@ void BinaryDecoder::text8(int col, const std::uint8_t *p, std::size_t n)
 {
     while (n > 0 && p[n - 1] == 0)
         --n;
+    if (m_sink.textInPlace(col, reinterpret_cast<const char *>(p), n, m_table))
+        return;
     char16_t *d = buffer(n);
     for (std::size_t i = 0; i < n; ++i)
         d[i] = m_table[p[i]];
@@ -400,6 +421,12 @@ void BinaryDecoder::text16(int col, const std::uint8_t *p, std::size_t n)
 {
     if (n % 2 != 0)
         bad("UTF-16 string with an odd number of bytes");
+    if constexpr (std::endian::native == std::endian::little) {
+        // Offered in place when no trailing NULs need trimming and no surrogate needs repair.
+        if (!hasSurrogate(p, n) && (n == 0 || (p[n - 1] | p[n - 2]) != 0)
+            && m_sink.textInPlace(col, reinterpret_cast<const char *>(p), n, nullptr))
+            return;
+    }
     std::size_t units = n / 2;
     char16_t *d = buffer(units);
     if constexpr (std::endian::native == std::endian::little) {

@@ -69,6 +69,15 @@ public:
     virtual void bytes(int col, const char *data, std::size_t len) = 0;
     virtual void dateTime(int col, std::int64_t msecs) = 0;
     virtual void endRow() = 0;
+    // Text a sink may keep where it is instead of receiving a copy: `n` bytes at `p` inside
+    // the decoded bytes, UTF-16LE when `table` is null, else 8-bit characters of that code
+    // page table (static). Offered only for values that need no repair. False (the default)
+    // when the sink wants the text itself; text() follows then.
+    virtual bool textInPlace(int col, const char *p, std::size_t n, const char16_t *table)
+    {
+        (void)col, (void)p, (void)n, (void)table;
+        return false;
+    }
 };
 
 // Builds a Table from what a decoder delivers.

@@ -1,0 +1,137 @@
+// Dataset packets into a client dataset: text stays in the packet where it can, and reads
+// back exactly as the decoder's own table gives it.
+
+#include "platform/datasnap/packet.h"
+#include "platform/dataset/clientdataset.h"
+#include "remote/sonuclar.h"
+
+#include <QtTest>
+
+using namespace dsnap;
+
+namespace {
+
+QString sharedDir() { return qEnvironmentVariable("KOLVEX_SHARED", QStringLiteral("../shared")); }
+
+QByteArray bytesOf(const std::string &s) { return QByteArray(s.data(), qsizetype(s.size())); }
+
+// Every cell of the dataset against the decoder's table: nulls, text, numbers.
+void compareWithTable(const data::ClientDataSet &ds, const Table &t)
+{
+    QCOMPARE(ds.RecordCount(), int(t.rows.size()));
+    QCOMPARE(ds.FieldCount(), int(t.columns.size()));
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        for (std::size_t c = 0; c < t.columns.size(); ++c) {
+            const Cell &cell = t.rows[r][c];
+            const int row = int(r), col = int(c);
+            QCOMPARE(ds.isNull(row, col), std::holds_alternative<std::monostate>(cell));
+            if (const auto *s = std::get_if<std::u16string>(&cell))
+                QCOMPARE(ds.textValue(row, col), QString::fromStdU16String(*s));
+            else if (const auto *d = std::get_if<double>(&cell))
+                QCOMPARE(ds.realValue(row, col), *d);
+            else if (const auto *i = std::get_if<std::int64_t>(&cell); i && t.columns[c].type == ColumnType::Int32)
+                QCOMPARE(ds.value(row, col).toLongLong(), *i);
+            else if (const auto *b = std::get_if<std::string>(&cell))
+                QCOMPARE(ds.bytesValue(row, col), bytesOf(*b));
+        }
+    }
+}
+
+Table textTable(bool withBlob)
+{
+    Table t;
+    t.columns = {{"ADI", ColumnType::WideString, 40}, {"KOD", ColumnType::AnsiString, 20}, {"NO", ColumnType::Int32, 0}};
+    if (withBlob)
+        t.columns.push_back({"RESIM", ColumnType::Blob, 0});
+    const std::vector<std::pair<std::u16string, std::u16string>> texts = {
+        {u"Fren balatası ön ğüşıöçİ", u"ÇŞĞ-İı"},
+        {u"", u""},
+        {u"ayrı 😀 çift", u"STOK-1"},      // a surrogate pair: copied, not kept in place
+        {std::u16string(u"yalnız \xD800 yarım"), u"x"}, // a lone surrogate: repaired by the decoder
+        {std::u16string(400, u'ş'), std::u16string(200, u'Ğ')},
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::vector<Cell> row{texts[i].first, texts[i].second, std::int64_t(i)};
+        if (withBlob)
+            row.emplace_back(std::string(64 * 1024, char('a' + i)));
+        t.rows.push_back(std::move(row));
+    }
+    t.rows.push_back({std::monostate{}, std::monostate{}, std::int64_t(9)});
+    if (withBlob)
+        t.rows.back().emplace_back(std::monostate{});
+    return t;
+}
+
+} // namespace
+
+class TestPaket : public QObject {
+    Q_OBJECT
+private slots:
+    void fixtures_data();
+    void fixtures();
+    void textInPlace_data();
+    void textInPlace();
+};
+
+void TestPaket::fixtures_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir dir(sharedDir() + QStringLiteral("/fixtures/datapackets"));
+    const QStringList files = dir.entryList({QStringLiteral("*.cds"), QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 40);
+    for (const QString &f : files)
+        QTest::newRow(qPrintable(f)) << dir.filePath(f);
+}
+
+void TestPaket::fixtures()
+{
+    QFETCH(QString, path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    data::ClientDataSet ds;
+    PaketiYukle(ds, QVariant(bytes));
+    compareWithTable(ds, readPacket(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
+}
+
+void TestPaket::textInPlace_data()
+{
+    QTest::addColumn<bool>("withBlob");
+    QTest::addColumn<bool>("packetKept");
+    QTest::newRow("mostly text: kept") << false << true;
+    QTest::newRow("mostly binary: text copied out") << true << false;
+}
+
+void TestPaket::textInPlace()
+{
+    QFETCH(bool, withBlob);
+    QFETCH(bool, packetKept);
+    const Table t = textTable(withBlob);
+    QByteArray packet = bytesOf(writePacket(t));
+    const Table decoded = readPacket(std::string_view(packet.constData(), std::size_t(packet.size())));
+    QCOMPARE(decoded.rows[3][0], Cell(std::u16string(u"yalnız \xFFFD yarım")));
+
+    data::ClientDataSet ds;
+    PaketiYukle(ds, QVariant(packet));
+    QCOMPARE(!packet.isDetached(), packetKept);
+    compareWithTable(ds, decoded);
+
+    // An edited text lives in the dataset; the neighbours still read from where they were.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("ADI")).SetAsString(QStringLiteral("Değişti"));
+    ds.Post();
+    QCOMPARE(ds.textValue(0, 0), QStringLiteral("Değişti"));
+    QCOMPARE(ds.textValue(0, 1), QStringLiteral("ÇŞĞ-İı"));
+    QCOMPARE(ds.textValue(1, 0), QString());
+    QVERIFY(ds.Locate(QStringLiteral("KOD"), QStringLiteral("STOK-1")));
+    QCOMPARE(ds.RecNo(), 2);
+
+    // Reloading over it lets go of the old packet.
+    PaketiYukle(ds, QVariant(bytesOf(writePacket(textTable(false)))));
+    QVERIFY(packet.isDetached());
+    compareWithTable(ds, readPacket(writePacket(textTable(false))));
+}
+
+QTEST_GUILESS_MAIN(TestPaket)
+#include "tst_paket.moc"
