@@ -121,11 +121,12 @@ public:
     void bytes(int, const char *, std::size_t) override { ++cells; }
     void dateTime(int, std::int64_t) override { ++cells; }
     void endRow() override {}
-    // keeps text in place, as the client dataset does
-    bool textInPlace(int, const char *, std::size_t, const char16_t *) override
+    // whole rows with text in place, as the client dataset takes them
+    bool takesRows() const override { return true; }
+    void row(const RowValue *values, std::size_t count) override
     {
-        ++cells;
-        return true;
+        for (std::size_t i = 0; i < count; ++i)
+            cells += values[i].kind != RowValue::Kind::Null;
     }
 };
 

@@ -18,13 +18,21 @@ QString qs(const std::u16string &s) { return QString::fromStdU16String(s); }
 
 QDateTime dateTimeOf(std::int64_t msecs) { return data::dateTimeFromMsecs(msecs); }
 
+// Row values of the decoder and of the loader are numbered alike.
+using To = data::ClientDataSet::Loader::Value::Kind;
+using From = dsnap::RowValue::Kind;
+static_assert(To(From::Null) == To::Null && To(From::Integer) == To::Integer && To(From::Real) == To::Real
+              && To(From::Boolean) == To::Boolean && To(From::DateTime) == To::DateTime && To(From::Text) == To::Text
+              && To(From::Bytes) == To::Bytes && To(From::Utf16InPlace) == To::SourceUtf16LE
+              && To(From::EightBitInPlace) == To::SourceEightBit);
+
 // Feeds a client dataset's loader with what a decoder delivers.
 class LoaderSink : public dsnap::RowSink {
 public:
     explicit LoaderSink(data::ClientDataSet::Loader &l) : m_l(l) {}
     // Text of a packet stays in the packet (which the dataset then keeps) instead of a copy.
     LoaderSink(data::ClientDataSet::Loader &l, const QByteArray &source, const char16_t *eightBitTable)
-        : m_l(l), m_source(&source), m_eightBit(eightBitTable)
+        : m_l(l), m_source(&source)
     {
         m_l.setTextSource(source, eightBitTable);
     }
@@ -45,18 +53,30 @@ public:
     void bytes(int col, const char *d, std::size_t n) override { m_l.bytes(col, d, n); }
     void dateTime(int col, std::int64_t ms) override { m_l.dateTime(col, ms); }
     void endRow() override { m_l.endRow(); }
-    bool textInPlace(int col, const char *p, std::size_t n, const char16_t *table) override
+    bool takesRows() const override { return m_source != nullptr; }
+    void row(const dsnap::RowValue *values, std::size_t count) override
     {
-        if (!m_source || (table && table != m_eightBit) || p < m_source->constData()
-            || p > m_source->constData() + m_source->size())
-            return false;
-        return m_l.textRef(col, std::size_t(p - m_source->constData()), n, table != nullptr);
+        m_row.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const dsnap::RowValue &from = values[i];
+            data::ClientDataSet::Loader::Value &to = m_row[i];
+            to.kind = static_cast<To>(from.kind);
+            to.size = from.size;
+            switch (from.kind) {
+            case From::Real: to.real = from.real; break;
+            case From::Text: to.text = from.text; break;
+            case From::Bytes: case From::Utf16InPlace: case From::EightBitInPlace: to.bytes = from.bytes; break;
+            default: to.integer = from.integer; break;
+            }
+        }
+        m_l.appendRow(m_row.data(), int(count));
     }
 
 private:
+    std::vector<data::ClientDataSet::Loader::Value> m_row;
     data::ClientDataSet::Loader &m_l;
+
     const QByteArray *m_source = nullptr;
-    const char16_t *m_eightBit = nullptr;
 };
 
 } // namespace

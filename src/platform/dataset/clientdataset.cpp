@@ -40,6 +40,7 @@ struct ClientDataSet::Column {
     std::vector<quint8> nulls;
     QByteArray source;                  // packet the SourceXxx spans point into
     const char16_t *eightBit = nullptr; // code page of SourceEightBit spans (static table)
+    bool keepsSource = false;
 
     explicit Column(const FieldDef &d) : def(d)
     {
@@ -120,6 +121,7 @@ struct ClientDataSet::Column {
         nulls.clear();
         source.clear();
         eightBit = nullptr;
+        keepsSource = false;
     }
 
     static Span poolSpan(size_t offset, size_t len, const QString &field)
@@ -238,6 +240,7 @@ struct ClientDataSet::Column {
         }
         source.clear();
         eightBit = nullptr;
+        keepsSource = false;
     }
 
     QByteArray bytes(size_t row) const
@@ -972,6 +975,7 @@ void ClientDataSet::Loader::reserve(size_t rows)
         if (c->nulls.size() < rows)
             c->nulls.resize(rows);
     }
+    m_flagRows = std::max(m_flagRows, rows);
 }
 
 void ClientDataSet::Loader::beginRow()
@@ -985,12 +989,19 @@ void ClientDataSet::Loader::beginRow()
 // common case appends straight to the column's storage and leaves the null flag as it is
 // (zero: flags are made in bulk ahead of the values); anything else (a column skipped, a
 // value given twice) goes through slot(), which pads with nulls and overwrites.
+namespace {
+[[noreturn, gnu::noinline, gnu::cold]] void badValuePlace(bool inRow, int col)
+{
+    if (!inRow)
+        throw DataSetError(QStringLiteral("Value outside a row"));
+    throw DataSetError(QStringLiteral("Column %1 out of range").arg(col));
+}
+} // namespace
+
 inline ClientDataSet::Column &ClientDataSet::Loader::column(int col) const
 {
-    if (!m_inRow)
-        throw DataSetError(QStringLiteral("Value outside a row"));
-    if (col < 0 || col >= m_columnCount)
-        throw DataSetError(QStringLiteral("Column %1 out of range").arg(col));
+    if (!m_inRow || col < 0 || col >= m_columnCount) [[unlikely]]
+        badValuePlace(m_inRow, col);
     return *m_columns[static_cast<size_t>(col)];
 }
 
@@ -1055,23 +1066,106 @@ void ClientDataSet::Loader::setTextSource(const QByteArray &source, const char16
 {
     m_source = source;
     m_eightBit = eightBitTable;
+    m_sourceSize = static_cast<size_t>(source.size()) <= std::numeric_limits<quint32>::max() ? static_cast<size_t>(source.size()) : 0;
 }
 
-bool ClientDataSet::Loader::textRef(int col, size_t offset, size_t byteLength, bool eightBit)
+// Keeps source text in place in a text column; false when it cannot (the caller copies).
+inline bool ClientDataSet::Loader::textRef(Column &c, const char *p, size_t byteLength, bool eightBit)
 {
-    Column &c = column(col);
-    if (c.storage != Column::Storage::Text || c.spans.size() != static_cast<size_t>(m_rows)
-        || (eightBit && !m_eightBit) || byteLength > Column::kMaxSpanLength
-        || offset > std::numeric_limits<quint32>::max() || offset > static_cast<size_t>(m_source.size())
-        || byteLength > static_cast<size_t>(m_source.size()) - offset)
+    // m_sourceSize is 0 for a source too large for the spans' offsets
+    const size_t offset = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(m_source.constData());
+    if (c.storage != Column::Storage::Text || c.spans.size() != static_cast<size_t>(m_rows) || (eightBit && !m_eightBit)
+        || offset > m_sourceSize || byteLength > m_sourceSize - offset || byteLength > Column::kMaxSpanLength)
         return false;
-    if (c.source.isNull()) {
+    if (!c.keepsSource) {
         c.source = m_source;
         c.eightBit = m_eightBit;
+        c.keepsSource = true;
     }
     c.spans.emplace_back(offset, byteLength, eightBit ? Column::SourceEightBit : Column::SourceUtf16LE);
     m_refBytes += byteLength;
     return true;
+}
+
+// Source text that is not kept in place: decoded and set like any text.
+void ClientDataSet::Loader::sourceText(int col, const char *p, size_t byteLength, bool eightBit)
+{
+    if (eightBit && !m_eightBit)
+        throw DataSetError(QStringLiteral("No code page for 8-bit text"));
+    const auto *b = reinterpret_cast<const unsigned char *>(p);
+    std::u16string t(eightBit ? byteLength : byteLength / 2, u'\0');
+    for (size_t i = 0; i < t.size(); ++i)
+        t[i] = eightBit ? m_eightBit[b[i]] : static_cast<char16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+    text(col, t.data(), t.size());
+}
+
+void ClientDataSet::Loader::appendValue(int col, const Value &v)
+{
+    switch (v.kind) {
+    case Value::Kind::Null: null(col); break;
+    case Value::Kind::Integer: integer(col, v.integer); break;
+    case Value::Kind::Real: real(col, v.real); break;
+    case Value::Kind::Boolean: boolean(col, v.integer != 0); break;
+    case Value::Kind::DateTime: dateTime(col, v.integer); break;
+    case Value::Kind::Text: text(col, v.text, v.size); break;
+    case Value::Kind::Bytes: bytes(col, v.bytes, v.size); break;
+    case Value::Kind::SourceUtf16LE:
+    case Value::Kind::SourceEightBit: {
+        const bool eightBit = v.kind == Value::Kind::SourceEightBit;
+        if (!textRef(column(col), v.bytes, v.size, eightBit))
+            sourceText(col, v.bytes, v.size, eightBit);
+        break;
+    }
+    }
+}
+
+// The common values go straight to their column here; the rest through appendValue.
+void ClientDataSet::Loader::appendRow(const Value *values, int count)
+{
+    if (count != m_columnCount)
+        throw DataSetError(QStringLiteral("Row of %1 values for %2 columns").arg(count).arg(m_columnCount));
+    beginRow();
+    const size_t row = static_cast<size_t>(m_rows);
+    for (int i = 0; i < count; ++i) {
+        const Value &v = values[i];
+        Column &c = *m_columns[static_cast<size_t>(i)];
+        switch (v.kind) {
+        case Value::Kind::Integer:
+        case Value::Kind::DateTime:
+            if (c.storage == Column::Storage::Int && c.ints.size() == row) {
+                c.ints.push_back(v.integer);
+                continue;
+            }
+            break;
+        case Value::Kind::Boolean:
+            if (c.storage == Column::Storage::Int && c.ints.size() == row) {
+                c.ints.push_back(v.integer != 0);
+                continue;
+            }
+            break;
+        case Value::Kind::Real:
+            if (c.storage == Column::Storage::Real && c.reals.size() == row) {
+                c.reals.push_back(v.real);
+                continue;
+            }
+            break;
+        case Value::Kind::SourceUtf16LE:
+            if (textRef(c, v.bytes, v.size, false))
+                continue;
+            break;
+        case Value::Kind::SourceEightBit:
+            if (textRef(c, v.bytes, v.size, true))
+                continue;
+            break;
+        default:
+            break;
+        }
+        appendValue(i, v);
+    }
+    if (m_columns.size() == static_cast<size_t>(count))
+        closeRow(); // every column has its value
+    else
+        endRow();
 }
 
 void ClientDataSet::Loader::bytes(int col, const char *data, size_t len)
@@ -1103,11 +1197,21 @@ void ClientDataSet::Loader::endRow()
         throw DataSetError(QStringLiteral("Row ended out of order"));
     // columns that got no value in this row (and prescribed extra fields) are null
     const size_t rows = static_cast<size_t>(m_rows) + 1;
-    for (auto &c : m_columns) {
+    for (auto &c : m_columns)
         if (c->filled() < rows)
             c->appendNullValue();
-        if (c->nulls.size() < rows)
-            c->nulls.resize(std::max(rows, 2 * c->nulls.size()));
+    closeRow();
+}
+
+// Null flags are made ahead of the values, for all columns at once.
+void ClientDataSet::Loader::closeRow()
+{
+    const size_t rows = static_cast<size_t>(m_rows) + 1;
+    if (rows > m_flagRows) {
+        m_flagRows = std::max(rows, 2 * m_flagRows);
+        for (auto &c : m_columns)
+            if (c->nulls.size() < m_flagRows)
+                c->nulls.resize(m_flagRows);
     }
     m_inRow = false;
     ++m_rows;

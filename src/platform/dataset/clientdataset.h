@@ -210,15 +210,27 @@ public:
     void text(int col, const char16_t *data, size_t len);
     void bytes(int col, const char *data, size_t len);
     void dateTime(int col, qint64 msecs);
-    // Text may stay where it is in the loaded bytes instead of being copied: setTextSource
-    // names those bytes (kept alive by the dataset) and the 8-bit code page table (static);
-    // textRef then adds a value from `source` at `offset`, UTF-16LE or 8-bit, decoded when
-    // read. False when the value cannot be kept that way; the caller then passes the text.
-    // When such values make up less than half of the source, finish() copies them out so a
-    // mostly binary source is not kept alive for them.
-    void setTextSource(const QByteArray &source, const char16_t *eightBitTable);
-    bool textRef(int col, size_t offset, size_t byteLength, bool eightBit);
     void endRow();
+
+    // A whole row at once: one value per loaded column, in column order.
+    struct Value {
+        enum class Kind : quint8 { Null, Integer, Real, Boolean, DateTime, Text, Bytes, SourceUtf16LE, SourceEightBit };
+        Kind kind = Kind::Null;
+        size_t size = 0; // Text: UTF-16 units; Bytes and source text: bytes
+        union {
+            qint64 integer = 0; // Integer, Boolean (0 or 1), DateTime (milliseconds)
+            double real;
+            const char16_t *text;
+            const char *bytes; // Bytes, and source text inside the setTextSource bytes
+        };
+    };
+    void appendRow(const Value *values, int count);
+    // Text may stay where it is in the loaded bytes instead of being copied: setTextSource
+    // names those bytes (kept alive by the dataset) and the 8-bit code page table (static) of
+    // SourceEightBit values; such text is decoded when read. A text column keeps it so; other
+    // columns get a copy. When such values make up less than half of the source, finish()
+    // copies them out so that a mostly binary source is not kept alive for them.
+    void setTextSource(const QByteArray &source, const char16_t *eightBitTable);
     // Makes the loaded data the dataset's content (open, cursor on the first row).
     void finish();
 
@@ -227,6 +239,10 @@ private:
     Loader(ClientDataSet *ds, LoadMode mode);
     Column &column(int col) const;
     size_t slot(Column &c) const;
+    bool textRef(Column &c, const char *p, size_t byteLength, bool eightBit);
+    void sourceText(int col, const char *p, size_t byteLength, bool eightBit);
+    void appendValue(int col, const Value &v);
+    void closeRow();
     ClientDataSet *m_ds;
     LoadMode m_mode;
     bool m_fieldsSet = false;
@@ -236,7 +252,9 @@ private:
     int m_rows = 0;
     QByteArray m_source;
     const char16_t *m_eightBit = nullptr;
+    size_t m_sourceSize = 0;
     size_t m_refBytes = 0;
+    size_t m_flagRows = 0; // rows every column has null flags for
     QList<FieldDef> m_defs;
     std::vector<std::unique_ptr<Column>> m_columns; // staged content, swapped in by finish()
 };

@@ -174,6 +174,89 @@ private:
     }
     void readDelivered(const std::vector<ColumnInfo> &cols, const std::uint8_t *flags);
 
+    // A value goes to the sink at once, or into the current row when the sink takes rows.
+    RowValue &slot(int col, RowValue::Kind kind)
+    {
+        RowValue &v = m_values[std::size_t(col)];
+        v.kind = kind;
+        return v;
+    }
+    void putNull(int col)
+    {
+        if (m_takesRows)
+            slot(col, RowValue::Kind::Null);
+        else
+            m_sink.null(col);
+    }
+    void putInteger(int col, std::int64_t x)
+    {
+        if (m_takesRows)
+            slot(col, RowValue::Kind::Integer).integer = x;
+        else
+            m_sink.integer(col, x);
+    }
+    void putReal(int col, double x)
+    {
+        if (m_takesRows)
+            slot(col, RowValue::Kind::Real).real = x;
+        else
+            m_sink.real(col, x);
+    }
+    void putBoolean(int col, bool x)
+    {
+        if (m_takesRows)
+            slot(col, RowValue::Kind::Boolean).integer = x;
+        else
+            m_sink.boolean(col, x);
+    }
+    void putDateTime(int col, std::int64_t ms)
+    {
+        if (m_takesRows)
+            slot(col, RowValue::Kind::DateTime).integer = ms;
+        else
+            m_sink.dateTime(col, ms);
+    }
+    void putBytes(int col, const std::uint8_t *p, std::size_t n)
+    {
+        if (m_takesRows) {
+            RowValue &v = slot(col, RowValue::Kind::Bytes);
+            v.bytes = reinterpret_cast<const char *>(p);
+            v.size = n;
+        } else {
+            m_sink.bytes(col, reinterpret_cast<const char *>(p), n);
+        }
+    }
+    void putInPlace(int col, const std::uint8_t *p, std::size_t n, RowValue::Kind kind)
+    {
+        RowValue &v = slot(col, kind);
+        v.bytes = reinterpret_cast<const char *>(p);
+        v.size = n;
+    }
+    // Decoded text: kept in the row's own text until the row is handed over.
+    void putText(int col, const char16_t *d, std::size_t n)
+    {
+        if (!m_takesRows) {
+            m_sink.text(col, d, n);
+            return;
+        }
+        RowValue &v = slot(col, RowValue::Kind::Text);
+        v.integer = std::int64_t(m_rowText.size());
+        v.size = n;
+        m_rowText.insert(m_rowText.end(), d, d + n);
+    }
+    void handOverRow()
+    {
+        for (RowValue &v : m_values)
+            if (v.kind == RowValue::Kind::Text)
+                v.text = m_rowText.data() + v.integer;
+        m_sink.row(m_values.data(), m_values.size());
+        m_rowText.clear();
+    }
+
+    bool m_takesRows = false;
+    std::vector<RowValue> m_values;  // the row being read, when the sink takes rows
+    std::vector<char16_t> m_rowText; // decoded text of that row
+
     std::vector<char16_t> m_buffer; // decoded text, grown as needed
     const char16_t *m_table = nullptr; // the code page by byte
 };
@@ -409,8 +492,10 @@ void BinaryDecoder::text8(int col, const std::uint8_t *p, std::size_t n)
 {
     while (n > 0 && p[n - 1] == 0)
         --n;
-    if (m_sink.textInPlace(col, reinterpret_cast<const char *>(p), n, m_table))
+    if (m_takesRows) {
+        putInPlace(col, p, n, RowValue::Kind::EightBitInPlace);
         return;
+    }
     char16_t *d = buffer(n);
     for (std::size_t i = 0; i < n; ++i)
         d[i] = m_table[p[i]];
@@ -422,10 +507,11 @@ void BinaryDecoder::text16(int col, const std::uint8_t *p, std::size_t n)
     if (n % 2 != 0)
         bad("UTF-16 string with an odd number of bytes");
     if constexpr (std::endian::native == std::endian::little) {
-        // Offered in place when no trailing NULs need trimming and no surrogate needs repair.
-        if (!hasSurrogate(p, n) && (n == 0 || (p[n - 1] | p[n - 2]) != 0)
-            && m_sink.textInPlace(col, reinterpret_cast<const char *>(p), n, nullptr))
+        // In place when no trailing NULs need trimming and no surrogate needs repair.
+        if (m_takesRows && !hasSurrogate(p, n) && (n == 0 || (p[n - 1] | p[n - 2]) != 0)) {
+            putInPlace(col, p, n, RowValue::Kind::Utf16InPlace);
             return;
+        }
     }
     std::size_t units = n / 2;
     char16_t *d = buffer(units);
@@ -443,7 +529,7 @@ void BinaryDecoder::text16(int col, const std::uint8_t *p, std::size_t n)
         surrogates |= (d[i] & 0xF800) == 0xD800;
     if (surrogates)
         fixSurrogates(d, units);
-    m_sink.text(col, d, units);
+    putText(col, d, units);
 }
 
 void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
@@ -460,7 +546,7 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         default: v = std::int64_t(m_in.u64("integer")); break;
         }
         if (out)
-            m_sink.integer(col, v);
+            putInteger(col, v);
         return;
     }
     case Kind::UInt: {
@@ -468,13 +554,13 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
             bad("unsigned value out of range");
         if (out)
-            m_sink.integer(col, std::int64_t(u));
+            putInteger(col, std::int64_t(u));
         return;
     }
     case Kind::Bool: {
         const std::uint64_t u = m_in.uN(c.size, "Boolean");
         if (out)
-            m_sink.boolean(col, u != 0);
+            putBoolean(col, u != 0);
         return;
     }
     case Kind::Float8: {
@@ -482,7 +568,7 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         double d;
         std::memcpy(&d, &bits, sizeof d);
         if (out)
-            m_sink.real(col, d);
+            putReal(col, d);
         return;
     }
     case Kind::Float10: {
@@ -498,7 +584,7 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         if (se & 0x8000)
             d = -d;
         if (out)
-            m_sink.real(col, d);
+            putReal(col, d);
         return;
     }
     case Kind::Single: {
@@ -507,7 +593,7 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         float f;
         std::memcpy(&f, &bits, sizeof f);
         if (out)
-            m_sink.real(col, double(f));
+            putReal(col, double(f));
         return;
     }
     case Kind::Bcd: {
@@ -527,7 +613,7 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         if (p[1] & 0x80)
             v = -v;
         if (out)
-            m_sink.real(col, v);
+            putReal(col, v);
         return;
     }
     case Kind::Date: {
@@ -535,11 +621,11 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         if (!out)
             return;
         if (day == 0)
-            m_sink.null(col); // not a valid date; the engine writes it for an unset date
+            putNull(col); // not a valid date; the engine writes it for an unset date
         else if (day < 0 || day > 3652059)
             bad("date out of range");
         else
-            m_sink.dateTime(col, std::int64_t(day - 1) * kMsPerDay);
+            putDateTime(col, std::int64_t(day - 1) * kMsPerDay);
         return;
     }
     case Kind::Time: {
@@ -547,7 +633,7 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         if (ms >= kMsPerDay)
             bad("time of day out of range");
         if (out)
-            m_sink.dateTime(col, ms);
+            putDateTime(col, ms);
         return;
     }
     case Kind::Timestamp: {
@@ -557,12 +643,12 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         if (!out)
             return;
         if (d == 0) {
-            m_sink.null(col);
+            putNull(col);
             return;
         }
         if (!(d >= double(kMsPerDay) && d <= 3652060.0 * double(kMsPerDay)))
             bad("timestamp out of range");
-        m_sink.dateTime(col, std::int64_t(d + 0.5) - kMsPerDay); // whole milliseconds, positive
+        putDateTime(col, std::int64_t(d + 0.5) - kMsPerDay); // whole milliseconds, positive
         return;
     }
     case Kind::SqlTimestamp: {
@@ -574,12 +660,12 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         if (!out)
             return;
         if (y == 0 && mo == 0 && da == 0) {
-            m_sink.null(col);
+            putNull(col);
             return;
         }
         if (!isValidCivil(y, mo, da) || y < 1 || h > 23 || mi > 59 || s > 59 || frac > 999)
             bad("SQL timestamp out of range");
-        m_sink.dateTime(col, daysFromCivil(y, mo, da) * kMsPerDay + ((h * 60 + mi) * 60 + s) * 1000LL + frac);
+        putDateTime(col, daysFromCivil(y, mo, da) * kMsPerDay + ((h * 60 + mi) * 60 + s) * 1000LL + frac);
         return;
     }
     case Kind::AnsiVar:
@@ -596,7 +682,7 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         else if (c.kind == Kind::UniVar)
             text16(col, p, std::size_t(n));
         else
-            m_sink.bytes(col, reinterpret_cast<const char *>(p), std::size_t(n));
+            putBytes(col, p, std::size_t(n));
         return;
     }
     case Kind::AnsiFixed:
@@ -610,7 +696,7 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         else if (c.kind == Kind::UniFixed)
             text16(col, p, std::size_t(c.size) & ~std::size_t(1));
         else
-            m_sink.bytes(col, reinterpret_cast<const char *>(p), std::size_t(c.size));
+            putBytes(col, p, std::size_t(c.size));
         return;
     }
     case Kind::Blob: {
@@ -618,7 +704,7 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         if (n & 0x80000000u) {
             // Not sent (fetched on demand): nothing to show.
             if (out)
-                m_sink.null(col);
+                putNull(col);
             return;
         }
         if (n > m_in.left())
@@ -631,7 +717,7 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
         else if (c.blob == BlobKind::WideMemo)
             text16(col, p, n & ~1u);
         else
-            m_sink.bytes(col, reinterpret_cast<const char *>(p), n);
+            putBytes(col, p, n);
         return;
     }
     case Kind::Nested: {
@@ -668,6 +754,11 @@ void BinaryDecoder::readRow(const std::vector<ColumnInfo> &cols, bool deliver, i
     // Rows outside the current view (originals, deleted, unused slots) are parsed and dropped.
     const bool current = (status & 0x23) == 0;
     const bool out = deliver && current;
+    if (out && m_takesRows) {
+        readDelivered(cols, flags);
+        handOverRow();
+        return;
+    }
     if (out) {
         m_sink.beginRow();
         readDelivered(cols, flags);
@@ -678,8 +769,6 @@ void BinaryDecoder::readRow(const std::vector<ColumnInfo> &cols, bool deliver, i
         const int bits = (flags[i / 4] >> (2 * (i % 4))) & 3;
         if (bits != 0) {
             // NULL or "not changed" (a value this packet does not carry).
-            if (out && cols[i].sinkIndex >= 0)
-                m_sink.null(cols[i].sinkIndex);
             continue;
         }
         readValue(cols[i], false);
@@ -694,7 +783,7 @@ void BinaryDecoder::readDelivered(const std::vector<ColumnInfo> &cols, const std
         if ((flags[i / 4] >> (2 * (i % 4))) & 3) {
             // NULL or "not changed" (a value this packet does not carry).
             if (c.sinkIndex >= 0)
-                m_sink.null(c.sinkIndex);
+                putNull(c.sinkIndex);
             continue;
         }
         if (c.sinkIndex < 0) {
@@ -704,7 +793,7 @@ void BinaryDecoder::readDelivered(const std::vector<ColumnInfo> &cols, const std
         switch (c.kind) {
         case Kind::Int:
             if (c.size == 4) {
-                m_sink.integer(c.sinkIndex, std::int32_t(m_in.u32("integer")));
+                putInteger(c.sinkIndex, std::int32_t(m_in.u32("integer")));
                 continue;
             }
             break;
@@ -712,12 +801,12 @@ void BinaryDecoder::readDelivered(const std::vector<ColumnInfo> &cols, const std
             const std::uint64_t bits = m_in.u64("float");
             double d;
             std::memcpy(&d, &bits, sizeof d);
-            m_sink.real(c.sinkIndex, d);
+            putReal(c.sinkIndex, d);
             continue;
         }
         case Kind::Bool:
             if (c.size == 2) {
-                m_sink.boolean(c.sinkIndex, m_in.u16("Boolean") != 0);
+                putBoolean(c.sinkIndex, m_in.u16("Boolean") != 0);
                 continue;
             }
             break;
@@ -803,6 +892,8 @@ void BinaryDecoder::run()
     }
     m_table = decodeTable(m_o.codePage);
     m_sink.setColumns(out);
+    m_takesRows = m_sink.takesRows();
+    m_values.assign(out.size(), RowValue{});
     const std::size_t minRow = 1 + (cols.size() + 3) / 4;
     m_sink.reserve(std::min<std::size_t>(rowCount, m_in.left() / minRow));
     for (std::uint32_t r = 0; r < rowCount; ++r)

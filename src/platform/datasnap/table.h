@@ -54,6 +54,21 @@ struct Table {
     bool operator==(const Table &) const = default;
 };
 
+// A value of a row handed over as a whole (RowSink::row). In-place text points into the
+// decoded bytes: UTF-16LE, or characters of the decoding options' code page; it is given so
+// only where it needs no repair (no surrogates, no trailing NULs).
+struct RowValue {
+    enum class Kind : std::uint8_t { Null, Integer, Real, Boolean, DateTime, Text, Bytes, Utf16InPlace, EightBitInPlace };
+    Kind kind = Kind::Null;
+    std::size_t size = 0; // Text: UTF-16 units; Bytes and in-place text: bytes
+    union {
+        std::int64_t integer = 0; // Integer, Boolean (0 or 1), DateTime (milliseconds, see above)
+        double real;
+        const char16_t *text;
+        const char *bytes; // Bytes and in-place text
+    };
+};
+
 // Receives a decoded table column set first, then row by row.
 class RowSink {
 public:
@@ -69,14 +84,13 @@ public:
     virtual void bytes(int col, const char *data, std::size_t len) = 0;
     virtual void dateTime(int col, std::int64_t msecs) = 0;
     virtual void endRow() = 0;
-    // Text a sink may keep where it is instead of receiving a copy: `n` bytes at `p` inside
-    // the decoded bytes, UTF-16LE when `table` is null, else 8-bit characters of that code
-    // page table (static). Offered only for values that need no repair. False (the default)
-    // when the sink wants the text itself; text() follows then.
-    virtual bool textInPlace(int col, const char *p, std::size_t n, const char16_t *table)
+    // Whole rows in one call each instead of beginRow, the values and endRow; asked once,
+    // after setColumns, by the decoders that can (the binary packet decoder).
+    virtual bool takesRows() const { return false; }
+    virtual void row(const RowValue *values, std::size_t count)
     {
-        (void)col, (void)p, (void)n, (void)table;
-        return false;
+        (void)values;
+        (void)count;
     }
 };
 
