@@ -1,6 +1,7 @@
 // Dataset packets into a client dataset: text stays in the packet where it can, and reads
 // back exactly as the decoder's own table gives it.
 
+#include "platform/datasnap/error.h"
 #include "platform/datasnap/packet.h"
 #include "platform/dataset/clientdataset.h"
 #include "remote/sonuclar.h"
@@ -71,6 +72,8 @@ private slots:
     void fixtures();
     void textInPlace_data();
     void textInPlace();
+    void badPacketKeepsData_data();
+    void badPacketKeepsData();
 };
 
 void TestPaket::fixtures_data()
@@ -131,6 +134,28 @@ void TestPaket::textInPlace()
     PaketiYukle(ds, QVariant(bytesOf(writePacket(textTable(false)))));
     QVERIFY(packet.isDetached());
     compareWithTable(ds, readPacket(writePacket(textTable(false))));
+}
+
+void TestPaket::badPacketKeepsData_data()
+{
+    QTest::addColumn<QByteArray>("bad");
+    const QByteArray good = bytesOf(writePacket(textTable(false)));
+    QTest::newRow("cut in a row") << good.left(good.size() - 30);
+    QTest::newRow("bytes after the last row") << good + QByteArray("xyz");
+    QTest::newRow("wrong magic") << QByteArray("\x01\x02\x03\x04") + good.mid(4);
+}
+
+void TestPaket::badPacketKeepsData()
+{
+    QFETCH(QByteArray, bad);
+    const Table t = textTable(false);
+    data::ClientDataSet ds;
+    PaketiYukle(ds, QVariant(bytesOf(writePacket(t))));
+    ds.Last();
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, PaketiYukle(ds, QVariant(bad)));
+    QVERIFY(ds.Active());
+    QCOMPARE(ds.RecNo(), int(t.rows.size()) - 1);
+    compareWithTable(ds, readPacket(writePacket(t)));
 }
 
 QTEST_GUILESS_MAIN(TestPaket)

@@ -1070,7 +1070,7 @@ void ClientDataSet::Loader::setTextSource(const QByteArray &source, const char16
 }
 
 // Keeps source text in place in a text column; false when it cannot (the caller copies).
-inline bool ClientDataSet::Loader::textRef(Column &c, const char *p, size_t byteLength, bool eightBit)
+[[gnu::always_inline]] inline bool ClientDataSet::Loader::textRef(Column &c, const char *p, size_t byteLength, bool eightBit)
 {
     // m_sourceSize is 0 for a source too large for the spans' offsets
     const size_t offset = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(m_source.constData());

@@ -38,7 +38,7 @@ T byteswap(T v)
 }
 
 // True when UTF-16LE bytes hold a surrogate unit; four units at a time.
-bool hasSurrogate(const std::uint8_t *p, std::size_t n)
+inline bool hasSurrogate(const std::uint8_t *p, std::size_t n)
 {
     constexpr std::uint64_t kMask = 0xF800F800F800F800ull, kSurrogate = 0xD800D800D800D800ull;
     constexpr std::uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
@@ -162,6 +162,7 @@ private:
     void readValue(const ColumnInfo &c, bool deliver);
     void text8(int col, const std::uint8_t *p, std::size_t n);
     void text16(int col, const std::uint8_t *p, std::size_t n);
+    void timestamp(int col, bool out);
 
     In m_in;
     RowSink &m_sink;
@@ -488,7 +489,7 @@ std::vector<ColumnInfo> BinaryDecoder::readLevel(std::size_t budget, int depth, 
     return cols;
 }
 
-void BinaryDecoder::text8(int col, const std::uint8_t *p, std::size_t n)
+[[gnu::always_inline]] inline void BinaryDecoder::text8(int col, const std::uint8_t *p, std::size_t n)
 {
     while (n > 0 && p[n - 1] == 0)
         --n;
@@ -502,7 +503,7 @@ void BinaryDecoder::text8(int col, const std::uint8_t *p, std::size_t n)
     m_sink.text(col, d, n);
 }
 
-void BinaryDecoder::text16(int col, const std::uint8_t *p, std::size_t n)
+[[gnu::always_inline]] inline void BinaryDecoder::text16(int col, const std::uint8_t *p, std::size_t n)
 {
     if (n % 2 != 0)
         bad("UTF-16 string with an odd number of bytes");
@@ -530,6 +531,23 @@ void BinaryDecoder::text16(int col, const std::uint8_t *p, std::size_t n)
     if (surrogates)
         fixSurrogates(d, units);
     putText(col, d, units);
+}
+
+// A date-time as a double of milliseconds since 0001-01-00; 0 is an unset value.
+[[gnu::always_inline]] inline void BinaryDecoder::timestamp(int col, bool out)
+{
+    const std::uint64_t bits = m_in.u64("timestamp");
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (!out)
+        return;
+    if (d == 0) {
+        putNull(col);
+        return;
+    }
+    if (!(d >= double(kMsPerDay) && d <= 3652060.0 * double(kMsPerDay)))
+        bad("timestamp out of range");
+    putDateTime(col, std::int64_t(d + 0.5) - kMsPerDay); // whole milliseconds, positive
 }
 
 void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
@@ -636,21 +654,9 @@ void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
             putDateTime(col, ms);
         return;
     }
-    case Kind::Timestamp: {
-        const std::uint64_t bits = m_in.u64("timestamp");
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        if (!out)
-            return;
-        if (d == 0) {
-            putNull(col);
-            return;
-        }
-        if (!(d >= double(kMsPerDay) && d <= 3652060.0 * double(kMsPerDay)))
-            bad("timestamp out of range");
-        putDateTime(col, std::int64_t(d + 0.5) - kMsPerDay); // whole milliseconds, positive
+    case Kind::Timestamp:
+        timestamp(col, out);
         return;
-    }
     case Kind::SqlTimestamp: {
         const int y = m_in.u16("SQL timestamp"), mo = m_in.u16("SQL timestamp"), da = m_in.u16("SQL timestamp");
         const int h = m_in.u16("SQL timestamp"), mi = m_in.u16("SQL timestamp"), s = m_in.u16("SQL timestamp");
@@ -776,6 +782,7 @@ void BinaryDecoder::readRow(const std::vector<ColumnInfo> &cols, bool deliver, i
 }
 
 // The values of a row that reaches the sink; the common column kinds are read here directly.
+// Every delivered column gets exactly one value (a row handed over whole relies on it).
 void BinaryDecoder::readDelivered(const std::vector<ColumnInfo> &cols, const std::uint8_t *flags)
 {
     for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -810,6 +817,9 @@ void BinaryDecoder::readDelivered(const std::vector<ColumnInfo> &cols, const std
                 continue;
             }
             break;
+        case Kind::Timestamp:
+            timestamp(c.sinkIndex, true);
+            continue;
         case Kind::AnsiVar:
         case Kind::UniVar: {
             const std::size_t n = std::size_t(c.size == 1 ? m_in.u8("string length") : m_in.uN(c.size, "string length"));
