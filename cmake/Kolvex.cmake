@@ -16,6 +16,9 @@ if(KOLVEX_SANITIZE)
   target_compile_options(kolvex_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
   target_link_options(kolvex_options INTERFACE -fsanitize=address,undefined)
+  # bounds checks in the standard containers: an index past size() but within capacity is
+  # not an address error
+  target_compile_definitions(kolvex_options INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
 
 # kolvex_add_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
