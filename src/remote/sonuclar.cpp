@@ -32,7 +32,7 @@ public:
     explicit LoaderSink(data::ClientDataSet::Loader &l) : m_l(l) {}
     // Text of a packet stays in the packet (which the dataset then keeps) instead of a copy.
     LoaderSink(data::ClientDataSet::Loader &l, const QByteArray &source, const char16_t *eightBitTable)
-        : m_l(l), m_source(&source)
+        : m_l(l), m_takesRows(true)
     {
         m_l.setTextSource(source, eightBitTable);
     }
@@ -53,7 +53,7 @@ public:
     void bytes(int col, const char *d, std::size_t n) override { m_l.bytes(col, d, n); }
     void dateTime(int col, std::int64_t ms) override { m_l.dateTime(col, ms); }
     void endRow() override { m_l.endRow(); }
-    bool takesRows() const override { return m_source != nullptr; }
+    bool takesRows() const override { return m_takesRows; }
     void row(const dsnap::RowValue *values, std::size_t count) override
     {
         m_row.resize(count);
@@ -76,7 +76,7 @@ private:
     std::vector<data::ClientDataSet::Loader::Value> m_row;
     data::ClientDataSet::Loader &m_l;
 
-    const QByteArray *m_source = nullptr;
+    const bool m_takesRows = false; // with text in place in the packet
 };
 
 } // namespace

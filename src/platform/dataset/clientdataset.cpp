@@ -11,6 +11,28 @@
 
 namespace data {
 
+namespace {
+
+// Text kept in loaded bytes: UTF-16LE, or 8-bit characters through `eightBit` (256 entries).
+QString decodeSourceText(const char *p, size_t bytes, const char16_t *eightBit)
+{
+    QString out(static_cast<qsizetype>(eightBit ? bytes : bytes / 2), Qt::Uninitialized);
+    auto *d = reinterpret_cast<char16_t *>(out.data());
+    const auto *b = reinterpret_cast<const quint8 *>(p);
+    if (eightBit) {
+        for (qsizetype i = 0; i < out.size(); ++i)
+            d[i] = eightBit[b[i]];
+    } else if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        std::memcpy(d, p, bytes & ~size_t(1));
+    } else {
+        for (qsizetype i = 0; i < out.size(); ++i)
+            d[i] = static_cast<char16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+    }
+    return out;
+}
+
+} // namespace
+
 // Column storage: one vector per value class, a pool for variable-length values.
 struct ClientDataSet::Column {
     enum class Storage { Int, Real, Text, Bytes };
@@ -40,7 +62,6 @@ struct ClientDataSet::Column {
     std::vector<quint8> nulls;
     QByteArray source;                  // packet the SourceXxx spans point into
     const char16_t *eightBit = nullptr; // code page of SourceEightBit spans (static table)
-    bool keepsSource = false;
 
     explicit Column(const FieldDef &d) : def(d)
     {
@@ -121,7 +142,6 @@ struct ClientDataSet::Column {
         nulls.clear();
         source.clear();
         eightBit = nullptr;
-        keepsSource = false;
     }
 
     static Span poolSpan(size_t offset, size_t len, const QString &field)
@@ -201,25 +221,8 @@ struct ClientDataSet::Column {
     {
         const Span &s = spans[row];
         switch (s.form()) {
-        case SourceUtf16LE: {
-            QString out(static_cast<qsizetype>(s.length() / 2), Qt::Uninitialized);
-            const char *p = source.constData() + s.offset;
-            if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-                std::memcpy(out.data(), p, s.length() & ~1u);
-            } else {
-                for (qsizetype i = 0; i < out.size(); ++i)
-                    out[i] = QChar(static_cast<char16_t>(quint8(p[2 * i]) | (quint8(p[2 * i + 1]) << 8)));
-            }
-            return out;
-        }
-        case SourceEightBit: {
-            QString out(static_cast<qsizetype>(s.length()), Qt::Uninitialized);
-            const auto *p = reinterpret_cast<const quint8 *>(source.constData() + s.offset);
-            auto *d = reinterpret_cast<char16_t *>(out.data());
-            for (quint32 i = 0; i < s.length(); ++i)
-                d[i] = eightBit[p[i]];
-            return out;
-        }
+        case SourceUtf16LE: return decodeSourceText(source.constData() + s.offset, s.length(), nullptr);
+        case SourceEightBit: return decodeSourceText(source.constData() + s.offset, s.length(), eightBit);
         default:
             return QString(reinterpret_cast<const QChar *>(textPool.data() + s.offset), static_cast<qsizetype>(s.length()));
         }
@@ -240,7 +243,6 @@ struct ClientDataSet::Column {
         }
         source.clear();
         eightBit = nullptr;
-        keepsSource = false;
     }
 
     QByteArray bytes(size_t row) const
@@ -985,10 +987,6 @@ void ClientDataSet::Loader::beginRow()
     m_inRow = true;
 }
 
-// The column a value goes to. Values normally come once per column in column order, so the
-// common case appends straight to the column's storage and leaves the null flag as it is
-// (zero: flags are made in bulk ahead of the values); anything else (a column skipped, a
-// value given twice) goes through slot(), which pads with nulls and overwrites.
 namespace {
 [[noreturn, gnu::noinline, gnu::cold]] void badValuePlace(bool inRow, int col)
 {
@@ -998,6 +996,10 @@ namespace {
 }
 } // namespace
 
+// The column a value goes to. Values normally come once per column in column order, so the
+// common case appends straight to the column's storage and leaves the null flag as it is
+// (zero: flags are made in bulk ahead of the values); anything else (a column skipped, a
+// value given twice) goes through slot(), which pads with nulls and overwrites.
 inline ClientDataSet::Column &ClientDataSet::Loader::column(int col) const
 {
     if (!m_inRow || col < 0 || col >= m_columnCount) [[unlikely]]
@@ -1077,10 +1079,9 @@ void ClientDataSet::Loader::setTextSource(const QByteArray &source, const char16
     if (c.storage != Column::Storage::Text || c.spans.size() != static_cast<size_t>(m_rows) || (eightBit && !m_eightBit)
         || offset > m_sourceSize || byteLength > m_sourceSize - offset || byteLength > Column::kMaxSpanLength)
         return false;
-    if (!c.keepsSource) {
+    if (c.source.isNull()) {
         c.source = m_source;
         c.eightBit = m_eightBit;
-        c.keepsSource = true;
     }
     c.spans.emplace_back(offset, byteLength, eightBit ? Column::SourceEightBit : Column::SourceUtf16LE);
     m_refBytes += byteLength;
@@ -1092,11 +1093,8 @@ void ClientDataSet::Loader::sourceText(int col, const char *p, size_t byteLength
 {
     if (eightBit && !m_eightBit)
         throw DataSetError(QStringLiteral("No code page for 8-bit text"));
-    const auto *b = reinterpret_cast<const unsigned char *>(p);
-    std::u16string t(eightBit ? byteLength : byteLength / 2, u'\0');
-    for (size_t i = 0; i < t.size(); ++i)
-        t[i] = eightBit ? m_eightBit[b[i]] : static_cast<char16_t>(b[2 * i] | (b[2 * i + 1] << 8));
-    text(col, t.data(), t.size());
+    const QString t = decodeSourceText(p, byteLength, eightBit ? m_eightBit : nullptr);
+    text(col, reinterpret_cast<const char16_t *>(t.utf16()), static_cast<size_t>(t.size()));
 }
 
 void ClientDataSet::Loader::appendValue(int col, const Value &v)
