@@ -6,6 +6,7 @@
 #include "platform/widgets/theme.h"
 #include "session/kimlik.h"
 #include "session/kurulum.h"
+#include "session/ortak.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     setKurulum(settings);
+    UzakBildirimleriniKur();
 
     QString styleError;
     if (!widgets::applyTheme(app, &styleError))

@@ -10,6 +10,7 @@
 #include "platform/widgets/animatedpicture.h"
 #include "platform/widgets/busyindicator.h"
 #include "platform/widgets/marquee.h"
+#include "platform/widgets/menus.h"
 #include "platform/widgets/pictures.h"
 #include "platform/widgets/theme.h"
 #include "session/async.h"
@@ -49,18 +50,6 @@ QLabel *valueLabel(const char *name, QWidget *parent)
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
-}
-
-QAction *menuItem(QMenu *menu, const char *name, const QString &caption)
-{
-    QAction *a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
-void separator(QMenu *menu, const char *name)
-{
-    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
 }
 
 } // namespace
@@ -338,55 +327,27 @@ void TForm1::buildMenus()
 {
     Genelmenu = new QMenu(this);
     Genelmenu->setObjectName(QStringLiteral("Genelmenu"));
-    M1 = menuItem(Genelmenu, "M1", QStringLiteral("Mail Gönder"));
+    M1 = widgets::menuItem(Genelmenu, "M1", QStringLiteral("Mail Gönder"));
     M1->setIcon(widgets::icon(widgets::Icon::Mail));
     M1->setEnabled(false);
-    separator(Genelmenu, "N8");
-    N4 = menuItem(Genelmenu, "N4", QStringLiteral("Şifre Değiştirme İsteği"));
+    widgets::menuSeparator(Genelmenu, "N8");
+    N4 = widgets::menuItem(Genelmenu, "N4", QStringLiteral("Şifre Değiştirme İsteği"));
     N4->setIcon(widgets::icon(widgets::Icon::PasswordRequest));
     N4->setEnabled(false);
-    separator(Genelmenu, "N3");
-    webSitesi = menuItem(Genelmenu, "W1", QString());
+    widgets::menuSeparator(Genelmenu, "N3");
+    webSitesi = widgets::menuItem(Genelmenu, "W1", QString());
     webSitesi->setIcon(widgets::icon(widgets::Icon::WebSite));
     connect(webSitesi, &QAction::triggered, this,
             [] { services::current().openUrl(QUrl(kurulum().webAdresi)); });
-    separator(Genelmenu, "N2");
-    G1 = menuItem(Genelmenu, "G1", QStringLiteral("Çıkış"));
+    widgets::menuSeparator(Genelmenu, "N2");
+    G1 = widgets::menuItem(Genelmenu, "G1", QStringLiteral("Çıkış"));
     G1->setIcon(widgets::icon(widgets::Icon::Exit));
     connect(G1, &QAction::triggered, this, &TForm1::G1Click);
-    separator(Genelmenu, "N10");
-    R1 = menuItem(Genelmenu, "R1", QStringLiteral("Raporlar"));
+    widgets::menuSeparator(Genelmenu, "N10");
+    R1 = widgets::menuItem(Genelmenu, "R1", QStringLiteral("Raporlar"));
     R1->setIcon(widgets::icon(widgets::Icon::Reports));
     R1->setVisible(false);
     R1->setEnabled(false);
-
-    popstok = new QMenu(this);
-    popstok->setObjectName(QStringLiteral("popstok"));
-    menuItem(popstok, "S2", QStringLiteral("Sepete Ekle"));
-    separator(popstok, "N5");
-    menuItem(popstok, "B1", QStringLiteral("Sipariş Bakiyeleriniz"));
-    separator(popstok, "N9");
-    menuItem(popstok, "S3", QStringLiteral("Siparişleri Göster"));
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    menuItem(PopupMenu1, "Deitir1", QStringLiteral("Satır Değiştir"));
-    separator(PopupMenu1, "Sil1");
-    menuItem(PopupMenu1, "SatrSil1", QStringLiteral("Satır Sil"));
-    separator(PopupMenu1, "N1");
-    menuItem(PopupMenu1, "HepsiniSil1", QStringLiteral("Hepsini Sil"));
-
-    poponceki = new QMenu(this);
-    poponceki->setObjectName(QStringLiteral("poponceki"));
-    menuItem(poponceki, "S1", QStringLiteral("Siparişi İncele"));
-    separator(poponceki, "N6");
-    menuItem(poponceki, "SipariBakiyeleriniz1", QStringLiteral("Sipariş Bakiyeleriniz"));
-    separator(poponceki, "N7");
-    menuItem(poponceki, "T1", QStringLiteral("Tüm Siparişler"));
-
-    popekstre = new QMenu(this);
-    popekstre->setObjectName(QStringLiteral("popekstre"));
-    menuItem(popekstre, "H1", QStringLiteral("Hareket İncele"));
 }
 
 namespace {
@@ -408,7 +369,6 @@ void TForm1::setTabCaption(QWidget *page, const QString &caption)
 void TForm1::buildPageContents()
 {
     TSepetBaglami sb{bagc, sbilgi};
-    sb.PopupMenu1 = PopupMenu1;
     sb.araedit = araedit;
     sb.basligiYaz = [this](int n) { SekmeBasligiYaz(ssepet, n); };
     sepetSayfasi = new TSepetSayfasi(sb, ssepet);
@@ -420,7 +380,6 @@ void TForm1::buildPageContents()
     sl.SpeedButton2 = SpeedButton2;
     sl.SpeedButton1 = SpeedButton1;
     sl.gifstokara = gifstokara;
-    sl.popstok = popstok;
     sl.sekmeBasligi = [this](const QString &t) { setTabCaption(sstoklistesi, t); };
     sl.sekmeyiAc = [this] { sPageControl1->setCurrentWidget(sstoklistesi); };
     stokListesi = new TStokListesiSayfasi(sl, sstoklistesi);

@@ -103,11 +103,6 @@ public:
     QAction *webSitesi = nullptr;
     QAction *G1 = nullptr;
     QAction *R1 = nullptr;
-    // Popup menus of the grids.
-    QMenu *popstok = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QMenu *poponceki = nullptr;
-    QMenu *popekstre = nullptr;
 
     // Tab captions: the count, "=" and the tab's name; a plain name for count < 0.
     void SekmeBasligiYaz(QWidget *page, int count);

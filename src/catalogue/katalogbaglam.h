@@ -8,7 +8,6 @@
 
 class QAbstractButton;
 class QLineEdit;
-class QMenu;
 class QWidget;
 class TSonucBilgisi;
 class TSQLConnection;
@@ -49,7 +48,6 @@ struct TStokListesiBaglam {
     QAbstractButton *SpeedButton2 = nullptr; // "Ara"
     QAbstractButton *SpeedButton1 = nullptr; // "Temizle"
     widgets::BusyIndicator *gifstokara = nullptr;
-    QMenu *popstok = nullptr;                // actions S2, B1, S3 found by object name
     // Writes the stock-list tab's caption.
     std::function<void(const QString &)> sekmeBasligi{};
     // Makes the stock-list tab the active one.

@@ -8,11 +8,7 @@
 #include "tyenistoklarsayfasi.h"
 
 #include "platform/dataset/clientdataset.h"
-#include "platform/services/mesaj.h"
-#include "platform/datasnap/error.h"
-#include "platform/net/socket.h"
-#include "remote/baglanti.h"
-#include "remote/tservermethods1client.h"
+#include "remote/uzakcagri.h"
 #include "session/ortak.h"
 
 #include <QImage>
@@ -20,8 +16,6 @@
 #include <QPixmap>
 
 #include <exception>
-#include <memory>
-#include <typeinfo>
 
 namespace {
 
@@ -37,55 +31,28 @@ private:
     data::ClientDataSet &m_ds;
 };
 
-// Fills `veri` with the packet `cagri` returns, on a clone of `bagc` opened without a message.
+// Fills `veri` with the packet `cagri` returns, over the load's clone opened without a message.
 // Returns true when the connection could not be opened; an error of the call propagates.
 template <class Cagri>
-bool klonlaVeYukle(TSQLConnection &bagc, data::ClientDataSet &veri, int &kayitSayisi, Cagri cagri)
+bool paketiYukle(TSQLConnection &klon, data::ClientDataSet &veri, int &kayitSayisi, Cagri cagri)
 {
-    std::unique_ptr<TSQLConnection> klon = bagc.Clone();
-    if (!BaglantiKur(*klon, 0))
-        return true;
-    struct Kapat {
-        TSQLConnection &c;
-        ~Kapat() { c.Close(); }
-    } kapat{*klon};
-    TServerMethods1Client proxy(klon->DBXConnection());
-    KontrollerKapali kapali(veri);
-    PaketiYukle(veri, cagri(proxy), klon->KodSayfasi);
-    kayitSayisi = veri.RecordCount();
-    SayiAlanlariniBicimle(veri);
-    return false;
-}
-
-// A picture that cannot be decoded.
-class EJPEG : public std::runtime_error {
-public:
-    EJPEG() : std::runtime_error("JPEG resmi okunamadı") {}
-};
-
-// The class name the error box shows before the message.
-QString hataSinifi(const std::exception &e)
-{
-    if (dynamic_cast<const EJPEG *>(&e))
-        return QStringLiteral("EJPEG");
-    if (dynamic_cast<const net::NetError *>(&e))
-        return QStringLiteral("EIdSocketError");
-    if (dynamic_cast<const dsnap::RemoteError *>(&e) || dynamic_cast<const dsnap::ProtocolError *>(&e)
-        || dynamic_cast<const EDBXError *>(&e))
-        return QStringLiteral("TDBXError");
-    if (dynamic_cast<const data::DataSetError *>(&e))
-        return QStringLiteral("EDatabaseError");
-    return QStringLiteral("Exception");
+    const bool acildi = UzakCagri(klon, Acilis::Sessiz, [&](TServerMethods1Client &proxy) {
+        KontrollerKapali kapali(veri);
+        PaketiYukle(veri, cagri(proxy), klon.KodSayfasi);
+        kayitSayisi = veri.RecordCount();
+        SayiAlanlariniBicimle(veri);
+    });
+    return !acildi;
 }
 
 } // namespace
 
-bool TStokListesiSayfasi::StokAra(TSQLConnection &bagc, const TSonucBilgisi &sbilgi, const QString &kod,
+bool TStokListesiSayfasi::StokAra(TSQLConnection &klon, const TSonucBilgisi &sbilgi, const QString &kod,
                                   data::ClientDataSet &stok, int &kayitSayisi)
 {
     try {
         int sayi = 0;
-        const bool hata = klonlaVeYukle(bagc, stok, sayi, [&](TServerMethods1Client &proxy) {
+        const bool hata = paketiYukle(klon, stok, sayi, [&](TServerMethods1Client &proxy) {
             TSonucBilgisi kopya;
             kopya.Kopyala(sbilgi);
             return proxy.StokAraGetir(kod, kopya);
@@ -101,20 +68,20 @@ bool TStokListesiSayfasi::StokAra(TSQLConnection &bagc, const TSonucBilgisi &sbi
     }
 }
 
-bool TYeniStoklarSayfasi::YeniStoklariYukle(TSQLConnection &bagc, const TSonucBilgisi &sbilgi,
+bool TYeniStoklarSayfasi::YeniStoklariYukle(TSQLConnection &klon, const TSonucBilgisi &sbilgi,
                                             data::ClientDataSet &veri, int &kayitSayisi)
 {
     const int carino = sbilgi.CARINO;
-    return klonlaVeYukle(bagc, veri, kayitSayisi,
+    return paketiYukle(klon, veri, kayitSayisi,
                          [carino](TServerMethods1Client &proxy) { return proxy.YenilerVer2(carino); });
 }
 
-bool TKampanyaliSayfasi::KampanyaliStoklariYukle(TSQLConnection &bagc, const TSonucBilgisi &sbilgi,
+bool TKampanyaliSayfasi::KampanyaliStoklariYukle(TSQLConnection &klon, const TSonucBilgisi &sbilgi,
                                                  data::ClientDataSet &veri, int &kayitSayisi)
 {
     const int carino = sbilgi.CARINO;
     const int tip = sbilgi.MusteriTipi;
-    return klonlaVeYukle(bagc, veri, kayitSayisi,
+    return paketiYukle(klon, veri, kayitSayisi,
                          [carino, tip](TServerMethods1Client &proxy) { return proxy.KampanyaliVer2(carino, tip); });
 }
 
@@ -122,16 +89,14 @@ namespace katalog {
 
 void StokResmiYukle(TSQLConnection &bagc, int stokno, QLabel *Image1)
 {
-    if (!BaglantiKur(bagc, 1))
-        return;
     try {
         QByteArray bytes;
-        {
-            TServerMethods1Client proxy(bagc.DBXConnection());
-            qint64 boy = 0;
-            auto *akis = proxy.ResimVer5(stokno, boy);
-            bytes = AkisiKopyala(akis, boy);
-        }
+        if (!UzakCagri(bagc, Acilis::Bildir, [&](TServerMethods1Client &proxy) {
+                qint64 boy = 0;
+                auto *akis = proxy.ResimVer5(stokno, boy);
+                bytes = AkisiKopyala(akis, boy);
+            }))
+            return;
         if (!bytes.isEmpty()) {
             QImage resim;
             if (!resim.loadFromData(bytes, "JPG"))
@@ -142,9 +107,8 @@ void StokResmiYukle(TSQLConnection &bagc, int stokno, QLabel *Image1)
                 Image1->setPixmap(QPixmap::fromImage(resim));
         }
     } catch (const std::exception &e) {
-        ShowMessage(hataSinifi(e) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        ShowMessage(SinifliHataMetni(e));
     }
-    bagc.Close();
 }
 
 void SepeteSatirGonder(const TKatalogBaglam &b, const data::ClientDataSet &liste, double miktar)
@@ -165,18 +129,12 @@ void SepeteSatirGonder(const TKatalogBaglam &b, const data::ClientDataSet &liste
     const double ind2 = sayi("IND2");
     const double ind3 = sayi("IND3");
     const double ind4 = sayi("IND4");
-    if (!BaglantiKur(b.bagc, 1))
-        return;
     int sonuc = 0;
-    try {
-        TServerMethods1Client proxy(b.bagc.DBXConnection());
-        sonuc = proxy.SepetEkle2(kopya, b.sbilgi.CARINO, stokno, barkod, adi, miktar, kdv, fiyat, ind1,
-                                 b.sbilgi.Sirano, k, ind2, ind3, ind4);
-    } catch (...) {
-        b.bagc.Close();
-        throw;
-    }
-    b.bagc.Close();
+    if (!UzakCagri(b.bagc, Acilis::Bildir, [&](TServerMethods1Client &proxy) {
+            sonuc = proxy.SepetEkle2(kopya, b.sbilgi.CARINO, stokno, barkod, adi, miktar, kdv, fiyat, ind1,
+                                     b.sbilgi.Sirano, k, ind2, ind3, ind4);
+        }))
+        return;
     if (sonuc == 1 && b.sepet)
         b.sepet->SepetiYukle();
 }

@@ -87,16 +87,14 @@ void DegistirmeIcinDoldur(Tstokayarinti &d, const data::ClientDataSet &sepet)
 
 void SatiriSepeteEkle(const TKatalogBaglam &b, StokKaynagi kaynak, data::ClientDataSet &liste)
 {
-    try {
+    HataGostererek([&] {
         Tstokayarinti d(b.anaPencere);
         StokResmiYukle(b.bagc, liste.FieldByName(QStringLiteral("STOK_STOKNO")).AsInteger(), d.Image1);
         EklemeIcinDoldur(d, kaynak, liste, b.sbilgi.MusteriTipi);
         if (services::current().execModal(d) != QDialog::Accepted)
             return;
         SepeteSatirGonder(b, liste, d.miktar());
-    } catch (const std::exception &e) {
-        services::ShowException(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void StokSatiriniAc(const TKatalogBaglam &b, StokKaynagi kaynak, data::ClientDataSet &liste, int stokno)
@@ -115,7 +113,7 @@ void StokSatiriniAc(const TKatalogBaglam &b, StokKaynagi kaynak, data::ClientDat
             }
         }
     } catch (const std::exception &e) {
-        services::ShowException(QString::fromUtf8(e.what()));
+        HataGoster(e);
         return;
     }
     SatiriSepeteEkle(b, kaynak, liste);

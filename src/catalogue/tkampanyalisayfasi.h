@@ -10,6 +10,6 @@ public:
 
     // Worker: KampanyaliVer2 with CARINO and MusteriTipi into `veri`; true when the connection
     // failed; kayitSayisi is the count of the rows put in (-1 until then).
-    static bool KampanyaliStoklariYukle(TSQLConnection &bagc, const TSonucBilgisi &sbilgi, data::ClientDataSet &veri,
+    static bool KampanyaliStoklariYukle(TSQLConnection &klon, const TSonucBilgisi &sbilgi, data::ClientDataSet &veri,
                                     int &kayitSayisi);
 };

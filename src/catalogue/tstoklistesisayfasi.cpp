@@ -6,6 +6,8 @@
 
 #include "platform/grid/datagrid.h"
 #include "platform/widgets/busyindicator.h"
+#include "platform/widgets/menus.h"
+#include "remote/baglanti.h"
 #include "remote/records/baglantiu.h"
 #include "session/ortak.h"
 #include "session/sekmeyukleyici.h"
@@ -50,22 +52,30 @@ TStokListesiSayfasi::TStokListesiSayfasi(const TStokListesiBaglam &baglam, QWidg
         connect(m_baglam.SpeedButton2, &QAbstractButton::clicked, this, &TStokListesiSayfasi::SpeedButton2Click);
     if (m_baglam.SpeedButton1)
         connect(m_baglam.SpeedButton1, &QAbstractButton::clicked, this, &TStokListesiSayfasi::SpeedButton1Click);
-    if (m_baglam.popstok) {
-        cxGrid1->setPopupMenu(m_baglam.popstok);
-        if (auto *s2 = m_baglam.popstok->findChild<QAction *>(QStringLiteral("S2")))
-            connect(s2, &QAction::triggered, this, &TStokListesiSayfasi::cxGrid1DBTableView1DblClick);
-        if (auto *s3 = m_baglam.popstok->findChild<QAction *>(QStringLiteral("S3")))
-            connect(s3, &QAction::triggered, this, [this] {
-                const QVariant stokno = cxGrid1->focusedValue(QStringLiteral("STOK_STOKNO"));
-                if (stokno.isValid())
-                    Q_EMIT siparisleriGosterIstendi(stokno.toInt());
-            });
-    }
+    buildMenu();
     connect(cxGrid1, &grid::DataGrid::doubleClicked, this, &TStokListesiSayfasi::cxGrid1DBTableView1DblClick);
     connect(cxGrid1, &grid::DataGrid::resized, this, &TStokListesiSayfasi::StokKolonlariniAyarla);
 }
 
 TStokListesiSayfasi::~TStokListesiSayfasi() = default;
+
+void TStokListesiSayfasi::buildMenu()
+{
+    popstok = new QMenu(this);
+    popstok->setObjectName(QStringLiteral("popstok"));
+    S2 = widgets::menuItem(popstok, "S2", QStringLiteral("Sepete Ekle"));
+    widgets::menuSeparator(popstok, "N5");
+    B1 = widgets::menuItem(popstok, "B1", QStringLiteral("Sipariş Bakiyeleriniz"));
+    widgets::menuSeparator(popstok, "N9");
+    S3 = widgets::menuItem(popstok, "S3", QStringLiteral("Siparişleri Göster"));
+    cxGrid1->setPopupMenu(popstok);
+    connect(S2, &QAction::triggered, this, &TStokListesiSayfasi::cxGrid1DBTableView1DblClick);
+    connect(S3, &QAction::triggered, this, [this] {
+        const QVariant stokno = cxGrid1->focusedValue(QStringLiteral("STOK_STOKNO"));
+        if (stokno.isValid())
+            Q_EMIT siparisleriGosterIstendi(stokno.toInt());
+    });
+}
 
 bool TStokListesiSayfasi::aramaSuruyor() const
 {
@@ -96,11 +106,11 @@ void TStokListesiSayfasi::araeditEnter()
     }
     const QString kod = edit->text();
     const TSonucBilgisi kopya = m_baglam.katalog.sbilgi;
-    TSQLConnection *bagc = &m_baglam.katalog.bagc;
+    std::shared_ptr<TSQLConnection> klon = m_baglam.katalog.bagc.Clone();
     auto kayitSayisi = std::make_shared<int>(0);
     std::shared_ptr<data::ClientDataSet> stok = m_stok;
     cxGrid1->clearFilter();
-    m_yukleyici->Yukle([bagc, kopya, kod, stok, kayitSayisi] { return StokAra(*bagc, kopya, kod, *stok, *kayitSayisi); },
+    m_yukleyici->Yukle([klon, kopya, kod, stok, kayitSayisi] { return StokAra(*klon, kopya, kod, *stok, *kayitSayisi); },
                        [this, kayitSayisi](bool hata) {
                            if (QLineEdit *e = m_baglam.araedit) {
                                e->selectAll();
@@ -111,8 +121,7 @@ void TStokListesiSayfasi::araeditEnter()
                            } else {
                                if (m_stok->Active())
                                    m_stok->EmptyDataSet();
-                               MesajGoster(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), mtError,
-                                           {mbOK}, mbOK);
+                               BaglantiKurulamiyorGoster();
                                basligiYaz(kBaslik);
                            }
                            Q_EMIT aramaBitti(hata);

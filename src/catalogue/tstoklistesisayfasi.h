@@ -13,6 +13,8 @@
 namespace grid {
 class DataGrid;
 }
+class QAction;
+class QMenu;
 class TSekmeYukleyici;
 
 class TStokListesiSayfasi : public QWidget {
@@ -35,13 +37,18 @@ public:
     // Double-click / "Sepete Ekle" on the focused row.
     void cxGrid1DBTableView1DblClick();
 
-    // Runs on a worker: fills `stok` for the text; true on failure (no connection, an error of
-    // the call, or a result without IND1).
-    static bool StokAra(TSQLConnection &bagc, const TSonucBilgisi &sbilgi, const QString &kod,
+    // Runs on a worker with the search's own clone of the connection: fills `stok` for the
+    // text; true on failure (no connection, an error of the call, or a result without IND1).
+    static bool StokAra(TSQLConnection &klon, const TSonucBilgisi &sbilgi, const QString &kod,
                         data::ClientDataSet &stok, int &kayitSayisi);
 
     data::ClientDataSet &stok() { return *m_stok; }
     grid::DataGrid *cxGrid1 = nullptr;
+    // The grid's menu: "Sepete Ekle", "Sipariş Bakiyeleriniz" (no action), "Siparişleri Göster".
+    QMenu *popstok = nullptr;
+    QAction *S2 = nullptr;
+    QAction *B1 = nullptr;
+    QAction *S3 = nullptr;
     bool aramaSuruyor() const;
 
 Q_SIGNALS:
@@ -51,6 +58,7 @@ Q_SIGNALS:
     void aramaBitti(bool hata);
 
 private:
+    void buildMenu();
     void basligiYaz(const QString &caption);
     int pencereGenisligi() const;
 

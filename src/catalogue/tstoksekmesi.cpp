@@ -1,6 +1,7 @@
 #include "tstoksekmesi.h"
 
 #include "platform/grid/datagrid.h"
+#include "remote/baglanti.h"
 #include "remote/records/baglantiu.h"
 #include "session/sekmeyukleyici.h"
 
@@ -50,11 +51,11 @@ void TStokSekmesi::showEvent(QShowEvent *e)
 void TStokSekmesi::Yukle()
 {
     const TSonucBilgisi kopya = m_baglam.katalog.sbilgi;
-    TSQLConnection *bagc = &m_baglam.katalog.bagc;
+    std::shared_ptr<TSQLConnection> klon = m_baglam.katalog.bagc.Clone();
     std::shared_ptr<data::ClientDataSet> veri = m_veri;
     const YuklemeIsi is = m_is;
     auto kayitSayisi = std::make_shared<int>(-1);
-    m_yukleyici->Yukle([is, bagc, kopya, veri, kayitSayisi] { return is(*bagc, kopya, *veri, *kayitSayisi); },
+    m_yukleyici->Yukle([is, klon, kopya, veri, kayitSayisi] { return is(*klon, kopya, *veri, *kayitSayisi); },
                        [this, kayitSayisi](bool hata) {
                            if (*kayitSayisi >= 0 && m_baglam.sekmeBasligi)
                                m_baglam.sekmeBasligi(QString::number(*kayitSayisi) + QLatin1Char('=') + m_baslik);

@@ -39,10 +39,11 @@ Q_SIGNALS:
     void yuklendi(bool hata);
 
 protected:
-    // Runs on a worker: fills the dataset from the server; true when the connection
-    // failed; kayitSayisi is the count of the rows put in (-1 until then).
-    using YuklemeIsi = bool (*)(TSQLConnection &bagc, const TSonucBilgisi &sbilgi, data::ClientDataSet &veri,
-                                    int &kayitSayisi);
+    // Runs on a worker with the load's own clone of the connection: fills the dataset from
+    // the server; true when the connection failed; kayitSayisi is the count of the rows put in
+    // (-1 until then).
+    using YuklemeIsi = bool (*)(TSQLConnection &klon, const TSonucBilgisi &sbilgi, data::ClientDataSet &veri,
+                                int &kayitSayisi);
 
     TStokSekmesi(const TStokSekmesiBaglam &baglam, katalog::StokKaynagi kaynak, YuklemeIsi is,
                  const QString &baslik, QWidget *parent);

@@ -12,6 +12,6 @@ public:
 
     // Worker: YenilerVer2 with the session's CARINO into `veri`; true when the connection
     // failed; kayitSayisi is the count of the rows put in (-1 until then).
-    static bool YeniStoklariYukle(TSQLConnection &bagc, const TSonucBilgisi &sbilgi, data::ClientDataSet &veri,
+    static bool YeniStoklariYukle(TSQLConnection &klon, const TSonucBilgisi &sbilgi, data::ClientDataSet &veri,
                                     int &kayitSayisi);
 };

@@ -8,7 +8,7 @@
 #include "platform/datasnap/text.h"
 #include "remote/baglanti.h"
 #include "remote/records/records.h"
-#include "remote/tservermethods1client.h"
+#include "remote/uzakcagri.h"
 
 #include <QFile>
 
@@ -163,28 +163,26 @@ struct Options {
     std::string outFile;
 };
 
-void connect(TSQLConnection &c, const Options &o)
+void ayarla(TSQLConnection &c, const Options &o)
 {
     c.SetParam(QStringLiteral("HostName"), QString::fromStdString(o.host));
     c.SetParam(QStringLiteral("Port"), QString::number(o.port));
-    c.Open();
 }
 
 int ping(const Options &o, std::ostream &out)
 {
     TSQLConnection c;
-    connect(c, o);
+    ayarla(c, o);
+    c.Open();
     const std::string product = c.DBXConnection()->dbx().productName();
     c.Close();
     out << Json{{"server", o.host + ":" + std::to_string(o.port)}, {"product", product}}.dump() << "\n";
     return 0;
 }
 
-int call(const Options &o, const std::string &method, const std::vector<std::string> &args, std::ostream &out)
+void call(TServerMethods1Client &proxy, const Options &o, const std::string &method,
+          const std::vector<std::string> &args, std::ostream &out)
 {
-    TSQLConnection c;
-    connect(c, o);
-    TServerMethods1Client proxy(c.DBXConnection());
     std::optional<Json> session;
     if (!o.computerId.empty()) {
         const TSonucBilgisi *s = proxy.BuyukGetir(QString::fromStdString(o.computerId));
@@ -257,6 +255,14 @@ int call(const Options &o, const std::string &method, const std::vector<std::str
     } else {
         out << result.dump() << "\n";
     }
+}
+
+// One attempt, no retries: a support tool reports the connection's own error at once.
+int call(const Options &o, const std::string &method, const std::vector<std::string> &args, std::ostream &out)
+{
+    TSQLConnection c;
+    ayarla(c, o);
+    UzakCagri(c, Acilis::Dogrudan, [&](TServerMethods1Client &proxy) { call(proxy, o, method, args, out); });
     return 0;
 }
 

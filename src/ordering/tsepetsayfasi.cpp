@@ -2,29 +2,25 @@
 
 #include "sepetkolonlari.h"
 #include "sepettoplam.h"
-#include "tradiogrubu.h"
+#include "tsiparispaneli.h"
 
 #include "catalogue/sepeteekle.h"
 #include "catalogue/tstokayarinti.h"
 #include "platform/grid/datagrid.h"
 #include "platform/services/services.h"
+#include "platform/widgets/menus.h"
 #include "platform/widgets/pictures.h"
 #include "platform/widgets/theme.h"
-#include "remote/baglanti.h"
 #include "remote/sonuclar.h"
-#include "remote/tservermethods1client.h"
+#include "remote/uzakcagri.h"
 #include "session/async.h"
 #include "session/ortak.h"
 
-#include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -37,7 +33,6 @@ namespace {
 
 const QString kSec = QStringLiteral("SEC");
 const QString kSirano = QStringLiteral("SIRANO");
-const QColor kYaziRengi(0x43, 0x4C, 0x58);
 
 QString metin(const data::ClientDataSet &ds, const char *alan)
 {
@@ -57,36 +52,27 @@ int tamSayi(const data::ClientDataSet &ds, const char *alan)
     return f ? f->AsInteger() : 0;
 }
 
-QLabel *toplamEtiketi(QWidget *parent, const char *name, const QString &text, bool kalin, Qt::Alignment hiza)
-{
-    auto *l = new QLabel(text, parent);
-    if (name)
-        l->setObjectName(QLatin1String(name));
-    l->setFont(widgets::programFontPx(13, kalin));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, kYaziRengi);
-    l->setPalette(p);
-    l->setAlignment(hiza | Qt::AlignVCenter);
-    return l;
-}
-
 } // namespace
 
 TSepetSayfasi::TSepetSayfasi(const TSepetBaglami &baglam, QWidget *parent)
-    : QWidget(parent), bagc(baglam.bagc), sbilgi(baglam.sbilgi), m_menu(baglam.PopupMenu1),
-      m_araedit(baglam.araedit), m_basligiYaz(baglam.basligiYaz)
+    : QWidget(parent), bagc(baglam.bagc), sbilgi(baglam.sbilgi), m_araedit(baglam.araedit),
+      m_basligiYaz(baglam.basligiYaz)
 {
     setObjectName(QStringLiteral("TSepetSayfasi"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildGrid();
+    buildMenu();
     buildSelectionPanel();
-    buildOrderPanel();
+    TSiparisBaglami sb{bagc, sbilgi, sepet};
+    sb.bakiyeUyarisi = [this] { return lbluyarbakiye->text(); };
+    Panel4 = new TSiparisPaneli(sb, this);
+    connect(Panel4, &TSiparisPaneli::siparisGonderildi, this, &TSepetSayfasi::SepetiYukle);
+    connect(Panel4, &TSiparisPaneli::excelKaydetIstendi, this, [this] { calistir([this] { Button2Click(); }); });
     layout->addWidget(cxGrid2, 1);
     layout->addWidget(panelsec);
     layout->addWidget(Panel4);
-    baglaMenu();
 }
 
 TSepetSayfasi::~TSepetSayfasi()
@@ -157,125 +143,19 @@ void TSepetSayfasi::buildSelectionPanel()
     connect(Button5, &QPushButton::clicked, this, [this] { calistir([this] { hepsiniIsaretle(0); }); });
 }
 
-void TSepetSayfasi::buildOrderPanel()
+void TSepetSayfasi::buildMenu()
 {
-    Panel4 = new QWidget(this);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setFixedHeight(131);
-    auto *l = new QHBoxLayout(Panel4);
-    l->setContentsMargins(2, 2, 2, 2);
-    l->setSpacing(4);
-
-    teslimbox = new TRadioGrubu(QStringLiteral("Teslim Durumu"), Panel4);
-    teslimbox->setObjectName(QStringLiteral("teslimbox"));
-    teslimbox->setFixedWidth(135);
-    boxkargo = new TRadioGrubu(QStringLiteral("Kargo Türleri"), Panel4);
-    boxkargo->setObjectName(QStringLiteral("boxkargo"));
-    boxkargo->setFixedWidth(208);
-    l->addWidget(teslimbox);
-    l->addWidget(boxkargo);
-
-    kargoGrubu = new QGroupBox(QStringLiteral("Kargo"), Panel4);
-    kargoGrubu->setObjectName(QStringLiteral("kargoGrubu"));
-    auto *kl = new QVBoxLayout(kargoGrubu);
-    kl->setContentsMargins(6, 4, 6, 4);
-    kargocombo = new QComboBox(kargoGrubu);
-    kargocombo->setObjectName(QStringLiteral("kargocombo"));
-    kargocombo->setEditable(false);
-    kargocombo->setAccessibleName(QStringLiteral("Kargo"));
-    uyarikargo = new QLabel(kargoGrubu);
-    uyarikargo->setObjectName(QStringLiteral("uyarikargo"));
-    uyarikargo->setFixedSize(210, 59);
-    uyarikargo->setWordWrap(true);
-    uyarikargo->setTextFormat(Qt::PlainText);
-    uyarikargo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    kl->addWidget(kargocombo);
-    kl->addWidget(uyarikargo);
-    l->addWidget(kargoGrubu);
-
-    mesajGrubu = new QGroupBox(QStringLiteral("Mesaj"), Panel4);
-    mesajGrubu->setObjectName(QStringLiteral("mesajGrubu"));
-    auto *ml = new QVBoxLayout(mesajGrubu);
-    ml->setContentsMargins(6, 4, 6, 4);
-    aciklamagir = new QPlainTextEdit(mesajGrubu);
-    aciklamagir->setObjectName(QStringLiteral("aciklamagir"));
-    aciklamagir->setAccessibleName(QStringLiteral("Mesaj"));
-    aciklamagir->setFont(widgets::programFontPx(11, true));
-    aciklamagir->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: #F6F9FB; }"));
-    aciklamagir->setTabChangesFocus(true);
-    ml->addWidget(aciklamagir);
-    l->addWidget(mesajGrubu, 1);
-
-    Panel6 = new QWidget(Panel4);
-    Panel6->setObjectName(QStringLiteral("Panel6"));
-    Panel6->setMinimumWidth(200); // the whole panel still fits a 1024-pixel screen
-    auto *tl = new QGridLayout(Panel6);
-    tl->setContentsMargins(6, 2, 6, 2);
-    tl->setVerticalSpacing(0);
-    struct Satir {
-        const char *baslik;
-        const char *ad;
-        const char *ilk;
-        QLabel **etiket;
-    };
-    const Satir satirlar[] = {
-        {"Toplam:", "aratoplaml", "Aratoplam:", &aratoplaml},
-        {"İndirim Toplam:", "indiriml", "İndirim Toplam:", &indiriml},
-        {"Ara Toplam:", "nettutarl", "İndirim Toplam:", &nettutarl},
-        {"Vergi:", "vergil", "Vergi:", &vergil},
-        {"Genel Toplam:", "geneltoplaml", "Genel Toplam:", &geneltoplaml},
-    };
-    int r = 0;
-    for (const Satir &s : satirlar) {
-        const bool son = r == 4;
-        const QString baslik = QString::fromUtf8(s.baslik);
-        tl->addWidget(toplamEtiketi(Panel6, nullptr, baslik, son, Qt::AlignLeft), r, 0);
-        *s.etiket = toplamEtiketi(Panel6, s.ad, QString::fromUtf8(s.ilk), son, Qt::AlignRight);
-        (*s.etiket)->setAccessibleName(baslik);
-        tl->addWidget(*s.etiket, r, 1);
-        ++r;
-    }
-    tl->setColumnStretch(1, 1);
-    l->addWidget(Panel6);
-
-    auto *dugmeler = new QWidget(Panel4);
-    dugmeler->setObjectName(QStringLiteral("GridPanel2"));
-    auto *dl = new QVBoxLayout(dugmeler);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->setSpacing(4);
-    Button1 = new QPushButton(QStringLiteral("Gönder"), dugmeler);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), dugmeler);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    // One column for both buttons: 94 wide unless the caption needs more.
-    const int genislik = qMax(94, Button2->sizeHint().width());
-    Button1->setFixedSize(genislik, 58);
-    Button2->setFixedWidth(genislik);
-    Button2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    dl->addWidget(Button1);
-    dl->addWidget(Button2);
-    l->addWidget(dugmeler);
-
-    connect(boxkargo, &TRadioGrubu::Click, this, [this] { calistir([this] { boxkargoClick(); }); });
-    connect(kargocombo, &QComboBox::activated, this, [this] { kargocomboChange(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { calistir([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { calistir([this] { Button2Click(); }); });
-}
-
-void TSepetSayfasi::baglaMenu()
-{
-    if (!m_menu)
-        return;
-    cxGrid2->setPopupMenu(m_menu);
-    const auto bagla = [this](const char *ad, void (TSepetSayfasi::*isleyici)()) {
-        if (auto *a = m_menu->findChild<QAction *>(QLatin1String(ad)))
-            connect(a, &QAction::triggered, this,
-                    [this, isleyici] { calistir([this, isleyici] { (this->*isleyici)(); }); });
-    };
-    bagla("Deitir1", &TSepetSayfasi::Deitir1Click);
-    bagla("SatrSil1", &TSepetSayfasi::SatrSil1Click);
-    bagla("HepsiniSil1", &TSepetSayfasi::HepsiniSil1Click);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Deitir1 = widgets::menuItem(PopupMenu1, "Deitir1", QStringLiteral("Satır Değiştir"));
+    widgets::menuSeparator(PopupMenu1, "Sil1");
+    SatrSil1 = widgets::menuItem(PopupMenu1, "SatrSil1", QStringLiteral("Satır Sil"));
+    widgets::menuSeparator(PopupMenu1, "N1");
+    HepsiniSil1 = widgets::menuItem(PopupMenu1, "HepsiniSil1", QStringLiteral("Hepsini Sil"));
+    cxGrid2->setPopupMenu(PopupMenu1);
+    connect(Deitir1, &QAction::triggered, this, [this] { calistir([this] { Deitir1Click(); }); });
+    connect(SatrSil1, &QAction::triggered, this, [this] { calistir([this] { SatrSil1Click(); }); });
+    connect(HepsiniSil1, &QAction::triggered, this, [this] { calistir([this] { HepsiniSil1Click(); }); });
 }
 
 void TSepetSayfasi::calistir(const std::function<void()> &isi)
@@ -285,7 +165,7 @@ void TSepetSayfasi::calistir(const std::function<void()> &isi)
     } catch (const std::exception &e) {
         if (sepet.State() != data::DataSetState::Browse && sepet.Active())
             sepet.Cancel();
-        services::ShowException(QString::fromUtf8(e.what()));
+        HataGoster(e);
     }
 }
 
@@ -316,7 +196,7 @@ void TSepetSayfasi::ssepetShow()
         lbluyarbakiye->clear();
         CariBakiyeUyariBak();
         sepetiYukle();
-        TeslimKargoTurleriYukle();
+        Panel4->TeslimKargoTurleriYukle();
     });
 }
 
@@ -328,16 +208,14 @@ void TSepetSayfasi::CariBakiyeUyariBak()
     // Cloned here, so that the worker never reads the main connection while it is in use.
     std::shared_ptr<TSQLConnection> klon = bagc.Clone();
     RunDetached([sayfa, nesil, carino, klon] {
-        if (!BaglantiKur(*klon, 0))
-            return;
         QString yazi;
         try {
-            TServerMethods1Client proxy(klon->DBXConnection());
-            yazi = proxy.CariVadeGunGecmismiBul(carino);
+            if (!UzakCagri(*klon, Acilis::Sessiz,
+                           [&](TServerMethods1Client &proxy) { yazi = proxy.CariVadeGunGecmismiBul(carino); }))
+                return;
         } catch (const std::exception &) {
             yazi.clear();
         }
-        klon->Close();
         Synchronize([sayfa, nesil, yazi] {
             // A later showing (or another customer) has cleared the label meanwhile.
             if (sayfa && sayfa->m_uyariNesli == nesil)
@@ -354,17 +232,14 @@ void TSepetSayfasi::SepetiYukle()
 void TSepetSayfasi::sepetiYukle()
 {
     std::unique_ptr<TSQLConnection> klon = bagc.Clone();
-    if (!BaglantiKur(*klon, 1))
+    if (!UzakCagri(*klon, Acilis::Bildir, [&](TServerMethods1Client &proxy) {
+            const QVariant paket = proxy.SepetVer2(sbilgi.CARINO);
+            if (sepet.Active() && sepet.State() != data::DataSetState::Browse)
+                sepet.Cancel();
+            PaketiYukle(sepet, paket, klon->KodSayfasi);
+            SayiAlanlariniBicimle(sepet);
+        }))
         return;
-    {
-        TServerMethods1Client proxy(klon->DBXConnection());
-        const QVariant paket = proxy.SepetVer2(sbilgi.CARINO);
-        if (sepet.Active() && sepet.State() != data::DataSetState::Browse)
-            sepet.Cancel();
-        PaketiYukle(sepet, paket, klon->KodSayfasi);
-        SayiAlanlariniBicimle(sepet);
-    }
-    klon->Close();
     if (m_basligiYaz)
         m_basligiYaz(sepet.RecordCount());
     SepetToplamHesapla();
@@ -380,11 +255,7 @@ void TSepetSayfasi::SepetToplamHesapla()
         sepet.EnableControls();
         throw;
     }
-    aratoplaml->setText(TutarYazisi(t.ara));
-    indiriml->setText(TutarYazisi(t.ind));
-    vergil->setText(TutarYazisi(t.vergi));
-    nettutarl->setText(TutarYazisi(t.net));
-    geneltoplaml->setText(TutarYazisi(t.genel));
+    Panel4->ToplamlariYaz(t);
     sepet.EnableControls();
 }
 
@@ -393,17 +264,12 @@ void TSepetSayfasi::SepetToplamHesapla()
 bool TSepetSayfasi::SepetSecimKaydet(int sirano, int secim)
 {
     std::unique_ptr<TSQLConnection> klon = bagc.Clone();
-    if (!BaglantiKur(*klon, 1))
-        return false;
     try {
-        TServerMethods1Client proxy(klon->DBXConnection());
-        proxy.SepetSecimGuncelle(sirano, secim);
+        return UzakCagri(*klon, Acilis::Bildir,
+                         [&](TServerMethods1Client &proxy) { proxy.SepetSecimGuncelle(sirano, secim); });
     } catch (const std::exception &) {
-        klon->Close();
         return false;
     }
-    klon->Close();
-    return true;
 }
 
 void TSepetSayfasi::hepsiniIsaretle(int v)
@@ -473,17 +339,14 @@ void TSepetSayfasi::SepetSatiriGuncelle(int sirano, double miktar, double fiyat)
         return;
     TSonucBilgisi kopya;
     kopya.Kopyala(sbilgi);
-    if (!BaglantiKur(bagc, 1))
-        return;
     int sonuc = 0;
-    {
-        TServerMethods1Client proxy(bagc.DBXConnection());
-        sonuc = proxy.SepetGuncelle2(kopya, sbilgi.CARINO, 0, metin(sepet, "BARKOD"), metin(sepet, "STOKADI"), miktar,
-                                     tamSayi(sepet, "KDV"), fiyat, sayi(sepet, "INDIRIMORANI1"), sbilgi.Sirano, sirano,
-                                     sayi(sepet, "INDIRIMORANI2"), sayi(sepet, "INDIRIMORANI3"),
-                                     sayi(sepet, "INDIRIMORANI4"));
-    }
-    bagc.Close();
+    if (!UzakCagri(bagc, Acilis::Bildir, [&](TServerMethods1Client &proxy) {
+            sonuc = proxy.SepetGuncelle2(kopya, sbilgi.CARINO, 0, metin(sepet, "BARKOD"), metin(sepet, "STOKADI"),
+                                         miktar, tamSayi(sepet, "KDV"), fiyat, sayi(sepet, "INDIRIMORANI1"),
+                                         sbilgi.Sirano, sirano, sayi(sepet, "INDIRIMORANI2"),
+                                         sayi(sepet, "INDIRIMORANI3"), sayi(sepet, "INDIRIMORANI4"));
+        }))
+        return;
     if (sonuc == 1)
         sepetiYukle();
 }
@@ -496,15 +359,11 @@ void TSepetSayfasi::SatrSil1Click()
     const QString not_ = metin(sepet, "BARKOD") + QLatin1Char('-') + metin(sepet, "STOKADI");
     if (MesajGoster(QStringLiteral("Satırı silmek istiyor musunuz "), mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
         return;
-    if (!BaglantiKur(bagc, 1))
+    TSonucBilgisi kopya;
+    kopya.Kopyala(sbilgi);
+    if (!UzakCagri(bagc, Acilis::Bildir,
+                   [&](TServerMethods1Client &proxy) { proxy.SepetSatirSil(kopya, sirano, not_); }))
         return;
-    {
-        TSonucBilgisi kopya;
-        kopya.Kopyala(sbilgi);
-        TServerMethods1Client proxy(bagc.DBXConnection());
-        proxy.SepetSatirSil(kopya, sirano, not_);
-    }
-    bagc.Close();
     sepetiYukle();
     MesajGoster(QStringLiteral("Satır silindi !"), mtInformation, {mbOK}, mbOK);
 }
@@ -517,14 +376,11 @@ void TSepetSayfasi::HepsiniSil1Click()
         return;
     TSonucBilgisi kopya;
     kopya.Kopyala(sbilgi);
-    if (!BaglantiKur(bagc, 1))
+    if (!UzakCagri(bagc, Acilis::Bildir, [&](TServerMethods1Client &proxy) {
+            proxy.SepetHepsiniSil(kopya);
+            MesajGoster(QStringLiteral("Sepet Silindi !"), mtInformation, {mbOK}, mbOK);
+        }))
         return;
-    {
-        TServerMethods1Client proxy(bagc.DBXConnection());
-        proxy.SepetHepsiniSil(kopya);
-        MesajGoster(QStringLiteral("Sepet Silindi !"), mtInformation, {mbOK}, mbOK);
-    }
-    bagc.Close();
     sepetiYukle();
 }
 

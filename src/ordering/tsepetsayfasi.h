@@ -1,7 +1,7 @@
 #pragma once
-// The cart tab: the server's cart in a grid with marks, line changes and deletions, the totals of
-// the marked lines, the overdue-balance warning, and below it the order-sending controls
-// (delivery type, cargo type and firm, note, "Gönder").
+// The cart tab: the server's cart in a grid with marks, line changes and deletions (its popup
+// menu `PopupMenu1`), the totals of the marked lines, the overdue-balance warning, and below it
+// the order panel (TSiparisPaneli), after whose order the cart is loaded again.
 
 #include "catalogue/katalogbaglam.h"
 #include "platform/dataset/clientdataset.h"
@@ -13,14 +13,11 @@
 #include <memory>
 
 class QAction;
-class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
-class TRadioGrubu;
+class TSiparisPaneli;
 class TSQLConnection;
 
 namespace grid {
@@ -31,7 +28,6 @@ class DataGrid;
 struct TSepetBaglami {
     TSQLConnection &bagc;   // the main connection; background work clones it
     TSonucBilgisi &sbilgi;  // the session record; calls send copies of it
-    QMenu *PopupMenu1 = nullptr;  // the grid's menu with Deitir1, SatrSil1, HepsiniSil1
     QLineEdit *araedit = nullptr; // the search box gets the focus after "Hepsini Seç"
     // Writes the tab caption: the count, then "=Sepet".
     std::function<void(int)> basligiYaz{};
@@ -61,37 +57,23 @@ public:
     int ekranGenisligi() const;
 
     data::ClientDataSet sepet;
-    data::ClientDataSet kargo;
 
     grid::DataGrid *cxGrid2 = nullptr;
+    QMenu *PopupMenu1 = nullptr; // the grid's menu
+    QAction *Deitir1 = nullptr;  // "Satır Değiştir"
+    QAction *SatrSil1 = nullptr; // "Satır Sil"
+    QAction *HepsiniSil1 = nullptr; // "Hepsini Sil"
     QWidget *panelsec = nullptr;
     QPushButton *Button4 = nullptr;
     QPushButton *Button5 = nullptr;
     QLabel *lbluyarbakiye = nullptr;
-    QWidget *Panel4 = nullptr;
-    TRadioGrubu *teslimbox = nullptr;
-    TRadioGrubu *boxkargo = nullptr;
-    QGroupBox *kargoGrubu = nullptr;
-    QComboBox *kargocombo = nullptr;
-    QLabel *uyarikargo = nullptr;
-    QGroupBox *mesajGrubu = nullptr;
-    QPlainTextEdit *aciklamagir = nullptr;
-    QWidget *Panel6 = nullptr;
-    QLabel *aratoplaml = nullptr;
-    QLabel *indiriml = nullptr;
-    QLabel *nettutarl = nullptr;
-    QLabel *vergil = nullptr;
-    QLabel *geneltoplaml = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button2 = nullptr;
+    TSiparisPaneli *Panel4 = nullptr;
 
 private:
     void buildGrid();
+    void buildMenu();
     void buildSelectionPanel();
-    void buildOrderPanel();
-    void baglaMenu();
 
-    // Cart (tsepetsayfasi.cpp).
     void CariBakiyeUyariBak();
     void sepetiYukle();
     void SepetToplamHesapla();
@@ -105,21 +87,11 @@ private:
     void Button2Click();
     void SepetKolonlariniAyarla();
 
-    // Order (tsepetsiparis.cpp).
-    void TeslimKargoTurleriYukle();
-    void boxkargoClick();
-    void KargoFirmalariYukle(int kargoTuru);
-    void kargocomboChange();
-    void Button1Click();
-    bool SiparisGonder(int firma, int kargoTuru, int teslim);
-    QString aciklama() const;
-
-    // Runs a handler; an error it raises goes to the error display.
+    // Runs a handler; an edit it left open is cancelled and its error shown.
     void calistir(const std::function<void()> &isi);
 
     TSQLConnection &bagc;
     TSonucBilgisi &sbilgi;
-    QMenu *m_menu;
     QLineEdit *m_araedit;
     std::function<void(int)> m_basligiYaz;
     int m_ekranGenisligi = 0;

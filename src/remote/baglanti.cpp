@@ -1,9 +1,9 @@
 #include "remote/baglanti.h"
 
 #include "platform/net/dbxclient.h"
-#include "platform/services/mesaj.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QMetaObject>
 #include <QThread>
 
@@ -12,14 +12,15 @@
 
 namespace {
 
-std::mutex beklemeKilidi;
+std::mutex kancaKilidi;
 BaglantiBeklemesi bekleme;
+BaglantiMesaji mesajGosterimi;
 
 void bekle(std::chrono::milliseconds ms)
 {
     BaglantiBeklemesi b;
     {
-        std::lock_guard<std::mutex> lock(beklemeKilidi);
+        std::lock_guard<std::mutex> lock(kancaKilidi);
         b = bekleme;
     }
     if (b)
@@ -122,7 +123,7 @@ TDBXConnection *TSQLConnection::DBXConnection() { return Connected() ? m_handle.
 
 BaglantiBeklemesi BaglantiBeklemesiAyarla(BaglantiBeklemesi wait)
 {
-    std::lock_guard<std::mutex> lock(beklemeKilidi);
+    std::lock_guard<std::mutex> lock(kancaKilidi);
     BaglantiBeklemesi old = std::move(bekleme);
     bekleme = std::move(wait);
     return old;
@@ -140,16 +141,39 @@ bool BaglantiKur(TSQLConnection &connection, int report)
             bekle(std::chrono::milliseconds(500));
         }
     }
-    if (report == 1) {
-        const auto show = [] {
-            services::MesajGoster(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), services::mtError,
-                                  {services::mbOK}, services::mbOK);
-        };
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() == app->thread())
-            show();
-        else
-            QMetaObject::invokeMethod(app, show, Qt::BlockingQueuedConnection);
-    }
+    if (report == 1)
+        BaglantiKurulamiyorGoster();
     return false;
+}
+
+QString BaglantiKurulamiyorMetni()
+{
+    return QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
+}
+
+BaglantiMesaji BaglantiMesajiAyarla(BaglantiMesaji display)
+{
+    std::lock_guard<std::mutex> lock(kancaKilidi);
+    BaglantiMesaji old = std::move(mesajGosterimi);
+    mesajGosterimi = std::move(display);
+    return old;
+}
+
+void BaglantiKurulamiyorGoster()
+{
+    BaglantiMesaji goster;
+    {
+        std::lock_guard<std::mutex> lock(kancaKilidi);
+        goster = mesajGosterimi;
+    }
+    const QString metin = BaglantiKurulamiyorMetni();
+    if (!goster) {
+        qWarning().noquote() << metin;
+        return;
+    }
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        goster(metin);
+    else
+        QMetaObject::invokeMethod(app, [&goster, &metin] { goster(metin); }, Qt::BlockingQueuedConnection);
 }

@@ -5,9 +5,13 @@
 // Errors of the transport reach callers as std::exception subclasses whose what() is UTF-8
 // text: net::NetError (cannot connect, time-out, connection lost), dsnap::RemoteError (the
 // server's error frame; its text is the server's message), dsnap::ProtocolError (malformed
-// reply), EDBXError (the proxy's own errors).
+// reply), EDBXError (the proxy's own errors, remote/hatalar.h).
+//
+// Screens do not open connections themselves: they call the server through UzakCagri
+// (remote/uzakcagri.h).
 
 #include "platform/datasnap/text.h"
+#include "remote/hatalar.h"
 
 #include <QList>
 #include <QPair>
@@ -21,11 +25,6 @@
 namespace net {
 class DbxConnection;
 }
-
-class EDBXError : public std::runtime_error {
-public:
-    explicit EDBXError(const QString &message) : std::runtime_error(message.toStdString()) {}
-};
 
 // The open transport of a connection component; proxies are built on it.
 class TDBXConnection {
@@ -81,9 +80,19 @@ private:
 };
 
 // Closes the connection and opens it again, up to 11 times with a wait of 500 ms after every
-// failed attempt (the last one included). With report 1 a failure shows "Bağlantı Kurulamıyor
-// Lütfen Tekrar Deneyin ...!" once (on the main thread). True when the connection is open.
+// failed attempt (the last one included). With report 1 a failure shows the connection message
+// once (BaglantiKurulamiyorGoster). True when the connection is open.
 bool BaglantiKur(TSQLConnection &connection, int report);
+
+// "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"
+QString BaglantiKurulamiyorMetni();
+// Shows the connection message through the installed display, on the main thread (a worker
+// waits until it has been shown). Without a display the message goes to the log.
+void BaglantiKurulamiyorGoster();
+// The display of the connection message; the program installs its message box at start
+// (UzakBildirimleriniKur). Returns the previous one; an empty function logs instead.
+using BaglantiMesaji = std::function<void(const QString &)>;
+BaglantiMesaji BaglantiMesajiAyarla(BaglantiMesaji display);
 
 // The wait between attempts; tests install one that records instead of sleeping. Returns the
 // previous one; an empty function restores the real sleep.

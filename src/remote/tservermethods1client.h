@@ -30,8 +30,6 @@ public:
     TServerMethods1Client(const TServerMethods1Client &) = delete;
     TServerMethods1Client &operator=(const TServerMethods1Client &) = delete;
 
-    bool InstanceOwner() const { return true; }
-
     // Login and session
     TSonucBilgisi *BuyukGetir(const QString &idsi);
 

@@ -2,6 +2,26 @@
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/formatfloat.h"
+#include "remote/baglanti.h"
+
+void UzakBildirimleriniKur()
+{
+    BaglantiMesajiAyarla([](const QString &metin) { MesajGoster(metin, mtError, {mbOK}, mbOK); });
+}
+
+void HataGoster(const std::exception &e)
+{
+    services::ShowException(QString::fromUtf8(e.what()));
+}
+
+void HataGostererek(const std::function<void()> &isi)
+{
+    try {
+        isi();
+    } catch (const std::exception &e) {
+        HataGoster(e);
+    }
+}
 
 void SayiAlanlariniBicimle(data::ClientDataSet &ds)
 {

@@ -1,9 +1,12 @@
 #pragma once
-// Shared helpers of the program: messages, dataset checks and money rounding.
+// Shared helpers of the program: messages, the error display, dataset checks and money rounding.
 
 #include "platform/services/mesaj.h"
 
 #include <QString>
+
+#include <exception>
+#include <functional>
 
 namespace data {
 class ClientDataSet;
@@ -26,6 +29,15 @@ using services::mrCancel;
 using services::mrNo;
 using services::mrOk;
 using services::mrYes;
+
+// Installs the program's message boxes for what the remote layer reports (the connection
+// message of BaglantiKur). The program calls it once at start; tests that look at the message do too.
+void UzakBildirimleriniKur();
+// The window's general error display: the error's text in the application's error box.
+void HataGoster(const std::exception &e);
+// Runs a window's handler; an error it raises is shown by HataGoster (a handler must never
+// let an error leave it into the event loop).
+void HataGostererek(const std::function<void()> &isi);
 
 // Gives every plain floating-point field (not currency, not BCD) the format "#,###,##0.00".
 void SayiAlanlariniBicimle(data::ClientDataSet &ds);

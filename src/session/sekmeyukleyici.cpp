@@ -5,6 +5,7 @@
 
 #include "platform/grid/datagrid.h"
 #include "platform/widgets/busyindicator.h"
+#include "remote/baglanti.h"
 
 #include <memory>
 
@@ -50,8 +51,7 @@ void TSekmeYukleyici::start(Is work, Tamamlama done)
 void TSekmeYukleyici::finish(bool hata, const Tamamlama &done)
 {
     if (m_grid) {
-        if (m_reattach)
-            m_grid->setDataSet(m_dataSet);
+        m_grid->setDataSet(m_dataSet);
         m_grid->endUpdate();
     }
     if (m_control)
@@ -64,7 +64,7 @@ void TSekmeYukleyici::finish(bool hata, const Tamamlama &done)
     if (done)
         done(hata);
     if (hata && m_report)
-        MesajGoster(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"), mtError, {mbOK}, mbOK);
+        BaglantiKurulamiyorGoster();
     Q_EMIT yuklendi(hata);
     if (m_pending) {
         m_pending = false;

@@ -38,8 +38,6 @@ public:
     // The control disabled while loading (the grid unless set; the stock search disables its
     // search box instead and keeps the grid enabled).
     void setDisabledControl(QWidget *control) { m_control = control; }
-    // Whether the grid is re-attached to the dataset at the end (false: filled by code).
-    void setReattach(bool reattach) { m_reattach = reattach; }
     // The connection message after a failure (on by default).
     void setReportsFailure(bool report) { m_report = report; }
 
@@ -58,7 +56,6 @@ private:
     QPointer<grid::DataGrid> m_grid;
     QPointer<QWidget> m_control;
     data::ClientDataSet *m_dataSet;
-    bool m_reattach = true;
     bool m_report = true;
     bool m_running = false;
     bool m_pending = false;

@@ -13,7 +13,7 @@
 #include "platform/widgets/theme.h"
 #include "remote/baglanti.h"
 #include "remote/records/baglantiu.h"
-#include "remote/tservermethods1client.h"
+#include "remote/uzakcagri.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,31 +104,30 @@ QPixmap arkaPlan(QSize boyut)
     return p;
 }
 
-// Worker thread: the user record registered for this computer, on a private clone of the
-// connection. False when the connection cannot be opened, the call raises (its message in
-// durum.hata) or the server sends no record.
-bool GirisBilgisiAl(const TSQLConnection *bagim, const QString &idsi, const std::atomic<bool> &vazgec,
-                    TSonucBilgisi &kayit, QString &hata)
+// Worker thread: the user record registered for this computer, over the login's own clone of
+// the connection. False when the connection cannot be opened, the call raises (its message in
+// hata) or the server sends no record.
+bool GirisBilgisiAl(TSQLConnection *klon, const QString &idsi, const std::atomic<bool> &vazgec, TSonucBilgisi &kayit,
+                    QString &hata)
 {
-    if (!bagim)
+    if (!klon)
         return false;
-    std::unique_ptr<TSQLConnection> klon = bagim->Clone();
-    if (!BaglantiKur(*klon, 0))
-        return false;
+    bool geldi = false;
     try {
-        TServerMethods1Client proxy(klon->DBXConnection());
-        const TSonucBilgisi *gelen = proxy.BuyukGetir(idsi);
-        if (!gelen) {
-            klon->Close();
+        const bool acildi = UzakCagri(*klon, Acilis::Sessiz, [&](TServerMethods1Client &proxy) {
+            if (const TSonucBilgisi *gelen = proxy.BuyukGetir(idsi)) {
+                kayit.Kopyala(*gelen);
+                geldi = true;
+            }
+        });
+        if (!acildi)
             return false;
-        }
-        kayit.Kopyala(*gelen);
     } catch (const std::exception &e) {
         hata = QString::fromUtf8(e.what());
-        klon->Close();
         return false;
     }
-    klon->Close();
+    if (!geldi)
+        return false;
 
     kayit.BilgiSayarAdi = BilgisayarAdiVer();
     kayit.BilgisayarKullanici = KullaniciAdiVer();
@@ -379,10 +378,13 @@ void Tgirisform::Devamet(const QString &disIp)
     auto vazgec = m_vazgec;
     auto durum = std::make_shared<GirisDurumu>();
     durum->kayit.Kopyala(*Bilgim);
-    const TSQLConnection *bag = bagim;
+    // Cloned here, before the work starts: the worker never touches the dialog's connection.
+    std::shared_ptr<TSQLConnection> klon;
+    if (bagim)
+        klon = bagim->Clone();
     const QString id = idsi;
-    Async([durum, vazgec, bag, id] {
-        durum->dogrusonuc = GirisBilgisiAl(bag, id, *vazgec, durum->kayit, durum->hata);
+    Async([durum, vazgec, klon, id] {
+        durum->dogrusonuc = GirisBilgisiAl(klon.get(), id, *vazgec, durum->kayit, durum->hata);
     })
         ->Await([self, vazgec, durum] {
             if (!self || *vazgec)

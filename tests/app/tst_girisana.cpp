@@ -15,6 +15,7 @@
 #include "session/tgirisform.h"
 #include "session/httpyanitlayici.h"
 #include "support/testsunucusu.h"
+#include "support/resimkaydet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,11 +118,11 @@ private Q_SLOTS:
         QTRY_COMPARE(form.sPageControl1->tabText(1), QStringLiteral("2=Sepet"));
         data::ClientDataSet &sepet = form.sepetSayfasi->sepetVerisi();
         QVERIFY(sepet.Locate(QStringLiteral("MIKTAR"), 3));
-        form.grab().save(QDir::tempPath() + QStringLiteral("/tform1-maximised.png"));
+        resimKaydet(&form, QStringLiteral("tform1-maximised"));
         form.showNormal();
         form.resize(1350, 652);
         QTest::qWait(50);
-        form.grab().save(QDir::tempPath() + QStringLiteral("/tform1-1350.png"));
+        resimKaydet(&form, QStringLiteral("tform1-1350"));
         QVERIFY(waitForBackgroundWork(10000));
     }
 };

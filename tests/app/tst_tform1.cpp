@@ -3,6 +3,7 @@
 #include "platform/services/recorder.h"
 #include "platform/widgets/theme.h"
 #include "session/async.h"
+#include "support/resimkaydet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,8 +64,7 @@ private Q_SLOTS:
         form.resize(1350, 652);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QString shot = QStringLiteral("%1/tform1.png").arg(QDir::tempPath());
-        form.grab().save(shot);
+        resimKaydet(&form, QStringLiteral("tform1"));
         QVERIFY(waitForBackgroundWork(5000));
     }
 

@@ -11,22 +11,14 @@
 #include "remote/sonuclar.h"
 #include "remote/tservermethods1client.h"
 #include "session/async.h"
+#include "session/ortak.h"
 #include "support/testsunucusu.h"
+#include "support/resimkaydet.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QTest>
-
-// With KOLVEX_GRAB_DIR set, writes a picture of the widget there to be looked at.
-inline void resimKaydet(QWidget *w, const QString &ad)
-{
-    const QString dir = qEnvironmentVariable("KOLVEX_GRAB_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QVERIFY(w->grab().save(QDir(dir).filePath(ad + QStringLiteral(".png"))));
-}
 
 class TestSepeti : public ISepetIslemleri {
 public:
@@ -66,6 +58,7 @@ public:
         bagc.SetParam(QStringLiteral("HostName"), sunucu.host());
         bagc.SetParam(QStringLiteral("Port"), QString::number(sunucu.port()));
         m_bekleme = BaglantiBeklemesiAyarla([](std::chrono::milliseconds) {});
+        UzakBildirimleriniKur();
     }
     ~KatalogOrtami()
     {

@@ -53,19 +53,16 @@ struct Pencere {
         panel->addWidget(temizle);
         panel->addWidget(gif);
         v->addLayout(panel);
-        popstok = new QMenu(&w);
-        for (const char *ad : {"S2", "B1", "S3"})
-            popstok->addAction(QString::fromLatin1(ad))->setObjectName(QString::fromLatin1(ad));
 
         TStokListesiBaglam b{o.katalog()};
         b.araedit = araedit;
         b.SpeedButton2 = ara;
         b.SpeedButton1 = temizle;
         b.gifstokara = gif;
-        b.popstok = popstok;
         b.sekmeBasligi = [this](const QString &t) { baslik = t; };
         b.sekmeyiAc = [this] { ++sekmeAcildi; };
         sayfa = new TStokListesiSayfasi(b, &w);
+        popstok = sayfa->popstok;
         v->addWidget(sayfa);
         w.resize(1300, 600);
         w.show();

@@ -3,12 +3,14 @@
 // logged-in customer and the cart tab as the main window would create it.
 
 #include "ordering/tsepetsayfasi.h"
+#include "ordering/tsiparispaneli.h"
 
 #include "core/store.h"
 #include "platform/grid/datagrid.h"
 #include "platform/services/recorder.h"
 #include "remote/baglanti.h"
 #include "session/async.h"
+#include "session/ortak.h"
 #include "support/testsunucusu.h"
 
 #include <QAbstractItemModel>
@@ -32,9 +34,7 @@ public:
         bagc.SetParam(QStringLiteral("Port"), QString::number(sunucu.port()));
         bagc.SetParam(QStringLiteral("ConnectTimeout"), QStringLiteral("2000"));
         m_bekleme = BaglantiBeklemesiAyarla([](std::chrono::milliseconds) {});
-        menu.setObjectName(QStringLiteral("PopupMenu1"));
-        for (const char *ad : {"Deitir1", "SatrSil1", "HepsiniSil1"})
-            menu.addAction(QString::fromLatin1(ad))->setObjectName(QString::fromLatin1(ad));
+        UzakBildirimleriniKur();
     }
     ~SepetOrtami()
     {
@@ -64,7 +64,6 @@ public:
     TSepetSayfasi &sayfaKur()
     {
         TSepetBaglami b{bagc, sbilgi};
-        b.PopupMenu1 = &menu;
         b.araedit = &araedit;
         b.basligiYaz = [this](int n) { baslik = QString::number(n) + QStringLiteral("=Sepet"); };
         sayfa = std::make_unique<TSepetSayfasi>(b);
@@ -135,13 +134,14 @@ public:
 
     QStringList toplamlar() const
     {
-        return {sayfa->aratoplaml->text(), sayfa->indiriml->text(), sayfa->nettutarl->text(), sayfa->vergil->text(),
-                sayfa->geneltoplaml->text()};
+        const TSiparisPaneli &p = *sayfa->Panel4;
+        return {p.aratoplaml->text(), p.indiriml->text(), p.nettutarl->text(), p.vergil->text(),
+                p.geneltoplaml->text()};
     }
 
     void menuden(const char *ad)
     {
-        menu.findChild<QAction *>(QLatin1String(ad))->trigger();
+        sayfa->PopupMenu1->findChild<QAction *>(QLatin1String(ad))->trigger();
     }
 
     services::Recorder kayit;
@@ -149,7 +149,6 @@ public:
     TSQLConnection bagc;
     TSonucBilgisi sbilgi;
     std::vector<int> siranolar;
-    QMenu menu;
     QLineEdit araedit;
     QString baslik;
     std::unique_ptr<TSepetSayfasi> sayfa;

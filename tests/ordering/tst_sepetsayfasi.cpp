@@ -7,6 +7,7 @@
 #include "ordering/tradiogrubu.h"
 #include "platform/grid/gridfixture.h"
 #include "platform/widgets/theme.h"
+#include "support/resimkaydet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,10 +58,10 @@ private Q_SLOTS:
         QCOMPARE(s.cxGrid2->footerValue(QStringLiteral("VERILISTARIHI")).toInt(), 3);
         QCOMPARE(s.sepet.FieldByName(QStringLiteral("TUTAR")).DisplayFormat(), QStringLiteral("#,###,##0.00"));
 
-        QCOMPARE(s.teslimbox->Sayi(), 3);
-        QCOMPARE(s.teslimbox->ItemIndex(), 1);
-        QCOMPARE(s.boxkargo->Sayi(), 1);
-        QCOMPARE(s.boxkargo->ItemIndex(), -1);
+        QCOMPARE(s.Panel4->teslimbox->Sayi(), 3);
+        QCOMPARE(s.Panel4->teslimbox->ItemIndex(), 1);
+        QCOMPARE(s.Panel4->boxkargo->Sayi(), 1);
+        QCOMPARE(s.Panel4->boxkargo->ItemIndex(), -1);
 
         const QString uyari = o.sunucu.yontemler().CariVadeGunGecmismiBul(o.sbilgi.CARINO);
         QVERIFY(!uyari.isEmpty());
@@ -68,9 +69,9 @@ private Q_SLOTS:
         QVERIFY(o.kayit.messages().isEmpty());
 
         // Showing again clears the warning until it arrives again, and the delivery choice resets.
-        s.teslimbox->SetItemIndex(0);
+        s.Panel4->teslimbox->SetItemIndex(0);
         s.ssepetShow();
-        QCOMPARE(s.teslimbox->ItemIndex(), 1);
+        QCOMPARE(s.Panel4->teslimbox->ItemIndex(), 1);
         QTRY_COMPARE(s.lbluyarbakiye->text(), uyari);
     }
 
@@ -82,7 +83,7 @@ private Q_SLOTS:
         s.ssepetShow();
         QCOMPARE(o.baslik, QStringLiteral("0=Sepet"));
         QCOMPARE(o.toplamlar(), QStringList({"0,00", "0,00", "0,00", "0,00", "0,00"}));
-        QCOMPARE(s.teslimbox->ItemIndex(), -1);
+        QCOMPARE(s.Panel4->teslimbox->ItemIndex(), -1);
         QTRY_VERIFY(waitForBackgroundWork(0));
         QCOMPARE(s.lbluyarbakiye->text(), QString());
     }
@@ -357,7 +358,7 @@ private Q_SLOTS:
         s.ssepetShow();
         QTemporaryDir dir;
         o.kayit.saveAnswers << dir.filePath(QStringLiteral("sepet.xls"));
-        QTest::mouseClick(s.Button2, Qt::LeftButton);
+        QTest::mouseClick(s.Panel4->Button2, Qt::LeftButton);
         QCOMPARE(o.kayit.saveRequests().first().last(), QStringLiteral("Excel|*.xls*"));
         QString hata;
         const QList<QStringList> satirlar = gridtest::readSheet(dir.filePath(QStringLiteral("sepet.xlsx")), &hata);
@@ -372,7 +373,7 @@ private Q_SLOTS:
         QVERIFY(o.kayit.messages().isEmpty());
 
         o.kayit.saveAnswers << QStringLiteral("/nonexistent-folder/sepet.xls");
-        QTest::mouseClick(s.Button2, Qt::LeftButton);
+        QTest::mouseClick(s.Panel4->Button2, Qt::LeftButton);
         QCOMPARE(o.kayit.messages().size(), 1); // a failed export is reported
     }
 
@@ -396,10 +397,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&s));
         s.ssepetShow();
         QTRY_VERIFY(!s.lbluyarbakiye->text().isEmpty());
-        s.boxkargo->Dugme(0)->click();
-        s.aciklamagir->setPlainText(QStringLiteral("Öğleden önce teslim edilirse sevinirim."));
+        s.Panel4->boxkargo->Dugme(0)->click();
+        s.Panel4->aciklamagir->setPlainText(QStringLiteral("Öğleden önce teslim edilirse sevinirim."));
         s.cxGrid2->setFocusedRow(1);
-        QVERIFY(s.grab().save(QDir::temp().filePath(QStringLiteral("sepet.png"))));
+        resimKaydet(&s, QStringLiteral("sepet"));
         QVERIFY(s.minimumSizeHint().width() <= 1000); // fits a window on a 1024-pixel screen
     }
 };

@@ -6,6 +6,7 @@
 #include "ordering/tonaysip.h"
 #include "ordering/tradiogrubu.h"
 #include "platform/widgets/theme.h"
+#include "support/resimkaydet.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -88,19 +89,19 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&s);
         s.ssepetShow();
         if (turTikla)
-            s.boxkargo->Dugme(0)->click();
+            s.Panel4->boxkargo->Dugme(0)->click();
         if (tekrarGoster)
             s.ssepetShow();
-        s.Button1->setFocus();
+        s.Panel4->Button1->setFocus();
 
-        QTest::mouseClick(s.Button1, Qt::LeftButton);
+        QTest::mouseClick(s.Panel4->Button1, Qt::LeftButton);
         const auto m = o.kayit.messages();
         QCOMPARE(o.kayit.shown().size(), 1); // the warning and no confirmation
         QCOMPARE(m.size(), 1);
         QCOMPARE(m[0].text, uyari);
         QCOMPARE(m[0].title, kUyariBasligi);
         QCOMPARE(m[0].buttons, QStringList({"Tamam"}));
-        QCOMPARE(s.kargocombo->hasFocus(), uyari == QStringLiteral("Lütfen Kargo  Seçiniz !"));
+        QCOMPARE(s.Panel4->kargocombo->hasFocus(), uyari == QStringLiteral("Lütfen Kargo  Seçiniz !"));
         QCOMPARE(o.sunucu.cagriSayisi(QStringLiteral("SiparisKaydet")), 0);
     }
 
@@ -116,34 +117,34 @@ private Q_SLOTS:
                      {QStringLiteral("Aras"), QString()}});
         TSepetSayfasi &s = o.sayfaKur();
         s.ssepetShow();
-        QCOMPARE(s.teslimbox->ItemIndex(), 0); // the only delivery type
-        QCOMPARE(s.teslimbox->Metin(0), QStringLiteral("Gel Al"));
-        QCOMPARE(s.boxkargo->Kimlik(0), tek);
+        QCOMPARE(s.Panel4->teslimbox->ItemIndex(), 0); // the only delivery type
+        QCOMPARE(s.Panel4->teslimbox->Metin(0), QStringLiteral("Gel Al"));
+        QCOMPARE(s.Panel4->boxkargo->Kimlik(0), tek);
 
         // One firm: chosen at once with its warning.
-        s.boxkargo->Dugme(0)->click();
-        QCOMPARE(s.kargocombo->count(), 2);
-        QCOMPARE(s.kargocombo->itemText(0), QStringLiteral(" "));
-        QCOMPARE(s.kargocombo->currentText(), QStringLiteral("Yurtiçi"));
-        QCOMPARE(s.uyarikargo->text(), QStringLiteral("16:00'dan sonra ertesi gün"));
+        s.Panel4->boxkargo->Dugme(0)->click();
+        QCOMPARE(s.Panel4->kargocombo->count(), 2);
+        QCOMPARE(s.Panel4->kargocombo->itemText(0), QStringLiteral(" "));
+        QCOMPARE(s.Panel4->kargocombo->currentText(), QStringLiteral("Yurtiçi"));
+        QCOMPARE(s.Panel4->uyarikargo->text(), QStringLiteral("16:00'dan sonra ertesi gün"));
 
         // Two firms: none chosen; choosing one shows its warning, the blank clears it.
-        s.boxkargo->Dugme(1)->click();
-        QCOMPARE(s.kargocombo->count(), 3);
-        QCOMPARE(s.kargocombo->currentIndex(), -1);
-        QCOMPARE(s.uyarikargo->text(), QString());
-        const int mng = s.kargocombo->findText(QStringLiteral("MNG"));
-        s.kargocombo->setCurrentIndex(mng);
-        Q_EMIT s.kargocombo->activated(mng);
-        QCOMPARE(s.uyarikargo->text(), QStringLiteral("Desi alıcıya aittir."));
-        s.kargocombo->setCurrentIndex(0);
-        Q_EMIT s.kargocombo->activated(0);
-        QCOMPARE(s.uyarikargo->text(), QString());
+        s.Panel4->boxkargo->Dugme(1)->click();
+        QCOMPARE(s.Panel4->kargocombo->count(), 3);
+        QCOMPARE(s.Panel4->kargocombo->currentIndex(), -1);
+        QCOMPARE(s.Panel4->uyarikargo->text(), QString());
+        const int mng = s.Panel4->kargocombo->findText(QStringLiteral("MNG"));
+        s.Panel4->kargocombo->setCurrentIndex(mng);
+        Q_EMIT s.Panel4->kargocombo->activated(mng);
+        QCOMPARE(s.Panel4->uyarikargo->text(), QStringLiteral("Desi alıcıya aittir."));
+        s.Panel4->kargocombo->setCurrentIndex(0);
+        Q_EMIT s.Panel4->kargocombo->activated(0);
+        QCOMPARE(s.Panel4->uyarikargo->text(), QString());
 
         // Showing the tab again keeps the firms but clears the cargo type.
         s.ssepetShow();
-        QCOMPARE(s.boxkargo->ItemIndex(), -1);
-        QCOMPARE(s.kargocombo->count(), 3);
+        QCOMPARE(s.Panel4->boxkargo->ItemIndex(), -1);
+        QCOMPARE(s.Panel4->kargocombo->count(), 3);
         QVERIFY(o.kayit.messages().isEmpty());
     }
 
@@ -159,8 +160,8 @@ private Q_SLOTS:
         TSepetSayfasi &s = o.sayfaKur();
         s.ssepetShow();
         QTRY_VERIFY(!s.lbluyarbakiye->text().isEmpty());
-        s.boxkargo->Dugme(0)->click();
-        s.aciklamagir->setPlainText(QStringLiteral("Öğleden önce\nlütfen"));
+        s.Panel4->boxkargo->Dugme(0)->click();
+        s.Panel4->aciklamagir->setPlainText(QStringLiteral("Öğleden önce\nlütfen"));
 
         Onay onay;
         onayla(o, onay, true, [&] {
@@ -171,9 +172,9 @@ private Q_SLOTS:
             kopya.Label3->setText(onay.uyari);
             kopya.show();
             if (QTest::qWaitForWindowExposed(&kopya))
-                kopya.grab().save(QDir::temp().filePath(QStringLiteral("onay.png")));
+                resimKaydet(&kopya, QStringLiteral("onay"));
         });
-        QTest::mouseClick(s.Button1, Qt::LeftButton);
+        QTest::mouseClick(s.Panel4->Button1, Qt::LeftButton);
         QVERIFY(onay.gosterildi);
         QCOMPARE(onay.baslik, QStringLiteral("Sipariş Onay"));
         QCOMPARE(onay.ozet, QStringLiteral("Kullanıcı: ") + o.sbilgi.ADI + QStringLiteral("\r\nCari     : ")
@@ -192,9 +193,9 @@ private Q_SLOTS:
         // The ordered lines left the cart; the unmarked one stays.
         QCOMPARE(o.baslik, QStringLiteral("1=Sepet"));
         QCOMPARE(o.toplamlar().last(), QStringLiteral("0,00"));
-        QCOMPARE(s.aciklamagir->toPlainText(), QString());
-        QCOMPARE(s.boxkargo->ItemIndex(), 0);
-        QCOMPARE(s.kargocombo->currentIndex(), 1);
+        QCOMPARE(s.Panel4->aciklamagir->toPlainText(), QString());
+        QCOMPARE(s.Panel4->boxkargo->ItemIndex(), 0);
+        QCOMPARE(s.Panel4->kargocombo->currentIndex(), 1);
 
         QCOMPARE(o.sql(QStringLiteral("SELECT count(*) FROM siparisler WHERE carino = ? AND teslimid = ? AND kargoid = ?"
                                       " AND aciklama = ? AND verenid = ? AND kargofirma = (SELECT sirano FROM"
@@ -225,8 +226,8 @@ private Q_SLOTS:
         o.kargoTuru(QStringLiteral("Anlaşmalı Kargo"), {{QStringLiteral("Yurtiçi"), QString()}});
         TSepetSayfasi &s = o.sayfaKur();
         s.ssepetShow();
-        s.boxkargo->Dugme(0)->click();
-        s.aciklamagir->setPlainText(QStringLiteral("acele"));
+        s.Panel4->boxkargo->Dugme(0)->click();
+        s.Panel4->aciklamagir->setPlainText(QStringLiteral("acele"));
         const int yuklemeler = o.sunucu.cagriSayisi(QStringLiteral("SepetVer2"));
 
         Onay onay;
@@ -236,7 +237,7 @@ private Q_SLOTS:
             if (durum == 2)
                 o.sunucu.baglantilariReddet(true);
         });
-        QTest::mouseClick(s.Button1, Qt::LeftButton);
+        QTest::mouseClick(s.Panel4->Button1, Qt::LeftButton);
         QVERIFY(onay.gosterildi);
         QCOMPARE(o.kayit.messageTexts(), mesajlar);
         if (!mesajlar.isEmpty())
@@ -245,7 +246,7 @@ private Q_SLOTS:
         // Nothing changes on the client.
         QCOMPARE(o.sunucu.cagriSayisi(QStringLiteral("SepetVer2")), yuklemeler);
         QCOMPARE(o.baslik, QStringLiteral("1=Sepet"));
-        QCOMPARE(s.aciklamagir->toPlainText(), QStringLiteral("acele"));
+        QCOMPARE(s.Panel4->aciklamagir->toPlainText(), QStringLiteral("acele"));
         o.sunucu.baglantilariReddet(false);
         QCOMPARE(o.sql(QStringLiteral("SELECT count(*) FROM siparisler")).toInt(), 0);
     }

@@ -1,11 +1,16 @@
 #include "platform/datasnap/dbxtypes.h"
+#include "platform/datasnap/error.h"
 #include "platform/datasnap/packet.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/net/server.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/net/socket.h"
 #include "platform/services/recorder.h"
 #include "remote/baglanti.h"
 #include "remote/records/records.h"
 #include "remote/tservermethods1client.h"
+#include "remote/uzakcagri.h"
+#include "session/ortak.h"
 
 #include <QtTest>
 
@@ -164,6 +169,7 @@ struct Beklemeler {
 class TestProxy : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { UzakBildirimleriniKur(); }
     void settings();
     void baglantiKur_data();
     void baglantiKur();
@@ -177,6 +183,10 @@ private Q_SLOTS:
     void ownership();
     void signatures();
     void reopenedConnection();
+    void uzakCagri_data();
+    void uzakCagri();
+    void hataSinifi_data();
+    void hataSinifi();
 };
 
 void TestProxy::settings()
@@ -434,6 +444,84 @@ void TestProxy::reopenedConnection()
     QVERIFY(proxy.TeslimVer()->Next());
     a.bagc.Close();
     QVERIFY_THROWS_EXCEPTION(std::exception, proxy.AcilisReklamAdet());
+}
+
+void TestProxy::uzakCagri_data()
+{
+    QTest::addColumn<int>("acilis");
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<int>("carino"); // 13: the call raises
+    QTest::addColumn<bool>("ran");
+    QTest::addColumn<QString>("error"); // the class name of the error that leaves UzakCagri
+    QTest::addColumn<int>("messages");
+    QTest::newRow("opened") << int(Acilis::Bildir) << 0 << 1 << true << QString() << 0;
+    QTest::newRow("call raises") << int(Acilis::Bildir) << 0 << 13 << true << QStringLiteral("TDBXError") << 0;
+    QTest::newRow("no server, reported") << int(Acilis::Bildir) << 1000 << 1 << false << QString() << 1;
+    QTest::newRow("no server, silent") << int(Acilis::Sessiz) << 1000 << 1 << false << QString() << 0;
+    QTest::newRow("direct, opened") << int(Acilis::Dogrudan) << 0 << 1 << true << QString() << 0;
+    QTest::newRow("direct, no server") << int(Acilis::Dogrudan) << 1 << 1 << false << QStringLiteral("EIdSocketError") << 0;
+}
+
+void TestProxy::uzakCagri()
+{
+    QFETCH(int, acilis);
+    QFETCH(int, failures);
+    QFETCH(int, carino);
+    QFETCH(bool, ran);
+    QFETCH(QString, error);
+    QFETCH(int, messages);
+    services::Recorder rec;
+    Sunucu s;
+    Beklemeler waits;
+    s.dropConnects = failures;
+    TSQLConnection bagc;
+    s.ayarla(bagc);
+    bool calisti = false;
+    int sonuc = 0;
+    QString hata;
+    bool acildi = false;
+    try {
+        acildi = UzakCagri(bagc, Acilis(acilis), [&](TServerMethods1Client &p) {
+            calisti = true;
+            QVERIFY(bagc.Connected());
+            TSonucBilgisi b;
+            b.CARINO = carino;
+            sonuc = p.SepetSayisi(b);
+        });
+    } catch (const std::exception &e) {
+        hata = HataSinifi(e);
+    }
+    QCOMPARE(calisti, ran);
+    QCOMPARE(hata, error);
+    QCOMPARE(acildi, ran && error.isEmpty());
+    QCOMPARE(sonuc, acildi ? 3 : 0);
+    // Closed on every way out.
+    QVERIFY(!bagc.Connected());
+    QCOMPARE(rec.messageTexts().size(), messages);
+    if (messages)
+        QCOMPARE(rec.messageTexts().first(), BaglantiKurulamiyorMetni());
+    if (Acilis(acilis) == Acilis::Dogrudan)
+        QCOMPARE(s.connects.load(), 1);
+}
+
+void TestProxy::hataSinifi_data()
+{
+    QTest::addColumn<QString>("sinif");
+    QTest::addColumn<QString>("metin");
+    QTest::newRow("socket") << QStringLiteral("EIdSocketError") << SinifliHataMetni(net::NetError(net::NetError::Kind::Refused, "Connection refused"));
+    QTest::newRow("server") << QStringLiteral("TDBXError") << SinifliHataMetni(dsnap::RemoteError("Exception", 5, "Cari bulunamadı"));
+    QTest::newRow("protocol") << QStringLiteral("TDBXError") << SinifliHataMetni(dsnap::ProtocolError("bad frame"));
+    QTest::newRow("proxy") << QStringLiteral("TDBXError") << SinifliHataMetni(EDBXError(QStringLiteral("nil")));
+    QTest::newRow("dataset") << QStringLiteral("EDatabaseError") << SinifliHataMetni(data::DataSetError(QStringLiteral("Field 'X' not found")));
+    QTest::newRow("picture") << QStringLiteral("EJPEG") << SinifliHataMetni(EJPEG());
+    QTest::newRow("other") << QStringLiteral("Exception") << SinifliHataMetni(std::runtime_error("x"));
+}
+
+void TestProxy::hataSinifi()
+{
+    QFETCH(QString, sinif);
+    QFETCH(QString, metin);
+    QVERIFY2(metin.startsWith(sinif + QStringLiteral(": ")), qPrintable(metin));
 }
 
 QTEST_MAIN(TestProxy)

@@ -1,6 +1,7 @@
 #include "httpyanitlayici.h"
 #include "session/girisyardimcisi.h"
 #include "session/kurulum.h"
+#include "session/ortak.h"
 #include "session/tgirisform.h"
 #include "session/tinidosyasi.h"
 
@@ -117,6 +118,7 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_ayar.path()));
         // The connection attempts need no real waits here.
         BaglantiBeklemesiAyarla([](std::chrono::milliseconds) {});
+        UzakBildirimleriniKur();
     }
 
     void init()

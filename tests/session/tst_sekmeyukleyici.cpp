@@ -6,6 +6,7 @@
 #include "platform/widgets/busyindicator.h"
 #include "remote/baglanti.h"
 #include "session/async.h"
+#include "session/ortak.h"
 
 #include <QSemaphore>
 #include <QTcpServer>
@@ -30,6 +31,7 @@ void fill(data::ClientDataSet &ds, int rows)
 class TestSekmeYukleyici : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { UzakBildirimleriniKur(); }
     void loadsWhileDetached_data()
     {
         QTest::addColumn<bool>("failed");

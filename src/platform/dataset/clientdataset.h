@@ -141,7 +141,6 @@ public:
     // per-row notifications.
     void DisableControls();
     void EnableControls();
-    bool ControlsDisabled() const { return m_disableCount > 0; }
 
     // Row-addressed access for views; does not move the cursor.
     bool isNull(int row, int col) const;

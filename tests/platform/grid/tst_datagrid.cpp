@@ -10,6 +10,7 @@
 #include "platform/widgets/imagelist.h"
 #include "platform/widgets/pictures.h"
 #include "platform/widgets/theme.h"
+#include "support/resimkaydet.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -354,7 +355,7 @@ private Q_SLOTS:
         QVERIFY(!g.isGroupExpanded(1));
         g.expandAll();
         QCOMPARE(g.model()->rowCount(), 10);
-        QVERIFY(g.grab().save(QDir::temp().filePath(QStringLiteral("kolvex-grid-groups.png"))));
+        resimKaydet(&g, QStringLiteral("kolvex-grid-groups"));
         g.setGroupBy(QString());
         QCOMPARE(g.model()->rowCount(), 4);
     }
@@ -562,9 +563,7 @@ private Q_SLOTS:
         QVERIFY(g.search(QStringLiteral("yağ f")));
         QCOMPARE(g.focusedRow(), 1);
         const QImage shot = g.grab().toImage();
-        const QString path = QDir::temp().filePath(QStringLiteral("kolvex-grid-kinds.png"));
-        QVERIFY(shot.save(path));
-        qInfo("grid screenshot: %s", qPrintable(path));
+        resimKaydet(shot, QStringLiteral("kolvex-grid-kinds"));
         const QHeaderView *header = g.view()->horizontalHeader();
         const QPoint inHeader = header->mapTo(&g, QPoint(header->sectionViewportPosition(2) + 4, 4));
         QCOMPARE(shot.pixelColor(inHeader), styles.header);
@@ -611,7 +610,7 @@ private Q_SLOTS:
         QCOMPARE(v->rowAt(0), 0);
         QCOMPARE(v->rowViewportPosition(0), -200);
         const QImage shot = g.grab().toImage(); // undecodable bytes draw nothing and do not fail
-        QVERIFY(shot.save(QDir::temp().filePath(QStringLiteral("kolvex-grid-pictures.png"))));
+        resimKaydet(shot, QStringLiteral("kolvex-grid-pictures"));
         g.setFocusedRow(1);
         QCOMPARE(g.focusedText(QStringLiteral("ARAMA")), QStringLiteral("#KAMPANYA#"));
     }

@@ -1,5 +1,6 @@
 #include "platform/services/mesaj.h"
 #include "platform/services/recorder.h"
+#include "support/resimkaydet.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -89,9 +90,9 @@ private Q_SLOTS:
         setMessageFont(f);
         std::unique_ptr<QMessageBox> box(buildMessageDialog(QStringLiteral("x"), mtError, {mbOK}, mbOK, nullptr));
         QCOMPARE(box->font().pointSize(), 15);
-        if (const QByteArray dir = qgetenv("KOLVEX_GRAB_DIR"); !dir.isEmpty()) {
+        if (qEnvironmentVariableIsSet("KOLVEX_GRAB_DIR")) {
             box->show();
-            box->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/mesajgoster.png"));
+            resimKaydet(box.get(), QStringLiteral("mesajgoster"));
         }
     }
 };

@@ -6,6 +6,7 @@
 #include "platform/widgets/marquee.h"
 #include "platform/widgets/pictures.h"
 #include "platform/widgets/theme.h"
+#include "support/resimkaydet.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,11 +28,7 @@ namespace {
 
 void save(const QPixmap &pm, const QString &name)
 {
-    const QString dir = qEnvironmentVariable("KOLVEX_GRAB_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QVERIFY(pm.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    resimKaydet(pm.toImage(), name);
 }
 
 // Distinct colours in a picture: a blank or one-coloured grab has almost none.
