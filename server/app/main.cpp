@@ -41,7 +41,7 @@ void logLine(const QString &text)
 
 int fail(const QString &text)
 {
-    std::fputs(("kolvex-server: " + text + u'\n').toUtf8().constData(), stderr);
+    std::fputs(QString(QStringLiteral("kolvex-server: ") + text + u'\n').toUtf8().constData(), stderr);
     return 1;
 }
 

@@ -362,7 +362,7 @@ void demoVerisiYukle(Store &store, const DemoSecenekleri &s)
             const QString mail = QStringLiteral("info@%1oto.example").arg(sikistir(soyad).toLower());
             const double isk1 = z.sec(std::vector<double>{0, 5, 10, 15, 20, 25});
             const double isk2 = isk1 > 0 && z.olasilik(0.4) ? 5.0 : 0.0;
-            const int carino = cari.id({kod, cariadi, sat, ad + u' ' + soyad, QStringLiteral("B%1").arg(z.aralik(1, 3)),
+            const int carino = cari.id({kod, cariadi, sat, QString(ad + u' ' + soyad), QStringLiteral("B%1").arg(z.aralik(1, 3)),
                                         QStringLiteral("BAYİ"), z.sec(std::vector<QString>{QStringLiteral("A GRUBU"), QStringLiteral("B GRUBU"), QStringLiteral("C GRUBU")}),
                                         QStringLiteral("%1 Sanayi Sitesi %2. Blok No:%3").arg(ilce).arg(z.aralik(1, 12)).arg(z.aralik(1, 80)),
                                         QStringLiteral("%1 Mah.").arg(z.sec(std::vector<QString>{QStringLiteral("Atatürk"), QStringLiteral("Cumhuriyet"), QStringLiteral("Fatih"), QStringLiteral("Yeni")})),

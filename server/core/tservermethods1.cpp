@@ -70,10 +70,10 @@ QString aramaKosulu(const QString &kolon, const QString &text, QVariantList &par
         const QString compact = sikistir(w);
         if (!compact.isEmpty() && compact != w) {
             parts << QStringLiteral("(%1 LIKE ? ESCAPE '\\' OR %1 LIKE ? ESCAPE '\\')").arg(kolon);
-            params << u'%' + likeKacis(w) + u'%' << u'%' + likeKacis(compact) + u'%';
+            params << QString(u'%' + likeKacis(w) + u'%') << QString(u'%' + likeKacis(compact) + u'%');
         } else {
             parts << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(kolon);
-            params << u'%' + likeKacis(w) + u'%';
+            params << QString(u'%' + likeKacis(w) + u'%');
         }
     }
     return parts.isEmpty() ? QStringLiteral("1=1") : parts.join(QLatin1String(" AND "));
