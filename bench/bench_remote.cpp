@@ -73,7 +73,8 @@ const QByteArray &json()
     static const QByteArray j = [] {
         QJsonArray fields;
         for (const Column &c : table().columns)
-            fields.append(QJsonObject{{"name", QString::fromStdString(c.name)}, {"type", columnTypeName(c.type)}});
+            fields.append(QJsonObject{{QStringLiteral("name"), QString::fromStdString(c.name)},
+                                      {QStringLiteral("type"), QString::fromLatin1(columnTypeName(c.type))}});
         QJsonArray rows;
         for (const auto &row : table().rows) {
             QJsonArray r;
@@ -89,7 +90,8 @@ const QByteArray &json()
             }
             rows.append(r);
         }
-        return QJsonDocument(QJsonObject{{"fields", fields}, {"rows", rows}}).toJson(QJsonDocument::Compact);
+        return QJsonDocument(QJsonObject{{QStringLiteral("fields"), fields}, {QStringLiteral("rows"), rows}})
+            .toJson(QJsonDocument::Compact);
     }();
     return j;
 }

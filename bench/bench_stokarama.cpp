@@ -72,7 +72,7 @@ void BM_ciplakSorgu(benchmark::State &state)
     QVariantList params;
     for (const QString &w : server::aramaKelimeleri(QString::fromLatin1(kAramalar[state.range(0)]))) {
         parts << QStringLiteral("arama LIKE ? ESCAPE '\\'");
-        params << u'%' + server::likeKacis(w) + u'%';
+        params << QString(u'%' + server::likeKacis(w) + u'%');
     }
     params << 500;
     const QString sql = QStringLiteral("SELECT stokno, kod, adi, marka, model, finishkod, birim, oem1, oem2, oem3, oem4,"

@@ -8,10 +8,25 @@ else()
   list(APPEND KOLVEX_WARNINGS -Wshadow-uncaptured-local)
 endif()
 
+option(KOLVEX_WERROR "Treat warnings as errors (the test command turns it on)" OFF)
+if(KOLVEX_WERROR)
+  list(APPEND KOLVEX_WARNINGS -Werror)
+endif()
+
 add_library(kolvex_options INTERFACE)
 target_compile_options(kolvex_options INTERFACE ${KOLVEX_WARNINGS})
-target_compile_definitions(kolvex_options INTERFACE QT_NO_KEYWORDS_DISABLED QT_NO_FOREACH
-    QT_DISABLE_DEPRECATED_BEFORE=0x060000)
+# Qt without its lower-case keywords (Q_SIGNALS, Q_SLOTS, Q_EMIT), without implicit conversion
+# of a QString to 8-bit text, and with lazy string concatenation (write QString, not auto, for
+# the result of a +). The conversion the other way is set per target below.
+target_compile_definitions(kolvex_options INTERFACE QT_NO_KEYWORDS QT_NO_FOREACH
+    QT_NO_CAST_TO_ASCII QT_USE_QSTRINGBUILDER QT_DISABLE_DEPRECATED_BEFORE=0x060000)
+
+# Program code names the encoding of every 8-bit string it makes a QString of. Tests may still
+# write UTF-8 string literals where a QString is expected (Qt's restricted mode): their tables
+# are mostly Turkish text. Private to each target, so a test never inherits the strict mode.
+function(kolvex_strict_strings target)
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII)
+endfunction()
 if(KOLVEX_SANITIZE)
   target_compile_options(kolvex_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
@@ -28,6 +43,7 @@ function(kolvex_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC kolvex_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+  kolvex_strict_strings(${name})
 endfunction()
 
 # kolvex_add_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
@@ -37,6 +53,7 @@ function(kolvex_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kolvex_options Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE QT_RESTRICTED_CAST_FROM_ASCII)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)

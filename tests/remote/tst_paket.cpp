@@ -67,7 +67,7 @@ Table textTable(bool withBlob)
 
 class TestPaket : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void fixtures_data();
     void fixtures();
     void textInPlace_data();

@@ -42,7 +42,7 @@ void TestRecords::kopyalaIsDeep()
     TSonucBilgisi b;
     b.Kopyala(a);
     QCOMPARE(records::marshal(b), records::marshal(a));
-    b.ADI[0] = QChar('M');
+    b.ADI[0] = QLatin1Char('M');
     b.CariAdi.append(" Ltd.");
     QCOMPARE(a.ADI, QString("AHMET"));
     QCOMPARE(a.CariAdi, QString("Yılmaz Oto"));

@@ -132,8 +132,8 @@ void TestRowCodec::strings_data()
     QTest::newRow("ÿ") << QString::fromUtf8("ÿ") << "23FF00FF";
     QTest::newRow("Turkish") << QString::fromUtf8("ğüşıöçİ")
                              << "2FFF011F00FC015F013100F600E70130";
-    QTest::newRow("31 x") << QString(31, 'x') << QString("3F" + QString(31, 'x').toLatin1().toHex().toUpper());
-    QTest::newRow("32 x") << QString(32, 'x') << QString("100020" + QString(32, 'x').toLatin1().toHex().toUpper());
+    QTest::newRow("31 x") << QString(31, u'x') << QString::fromLatin1("3F" + QByteArray(31, 'x').toHex().toUpper());
+    QTest::newRow("32 x") << QString(32, u'x') << QString::fromLatin1("100020" + QByteArray(32, 'x').toHex().toUpper());
     QTest::newRow("surrogate pair") << QString::fromUtf8("\U0001F600") << "25FFD83DDE00";
 }
 
