@@ -403,11 +403,6 @@ void TForm1::buildPageContents()
     });
 }
 
-QString TForm1::sekmeAdi(QWidget *page) const
-{
-    return m_tabNames.value(page);
-}
-
 void TForm1::SekmeBasligiYaz(QWidget *page, int count)
 {
     const int index = sPageControl1->indexOf(page);

@@ -106,7 +106,6 @@ public:
 
     // Tab captions: the count, "=" and the tab's name; a plain name for count < 0.
     void SekmeBasligiYaz(QWidget *page, int count);
-    QString sekmeAdi(QWidget *page) const;
 
 Q_SIGNALS:
     void girisTamamlandi();

@@ -12,35 +12,6 @@ constexpr qint64 kDaysYear1To1899_12_30 = 693593;
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 } // namespace
 
-QString fieldTypeName(FieldType t)
-{
-    switch (t) {
-    case FieldType::Unknown: return QStringLiteral("Unknown");
-    case FieldType::Int8: return QStringLiteral("Int8");
-    case FieldType::Int16: return QStringLiteral("Int16");
-    case FieldType::Int32: return QStringLiteral("Int32");
-    case FieldType::Int64: return QStringLiteral("Int64");
-    case FieldType::UInt8: return QStringLiteral("UInt8");
-    case FieldType::UInt16: return QStringLiteral("UInt16");
-    case FieldType::UInt32: return QStringLiteral("UInt32");
-    case FieldType::Boolean: return QStringLiteral("Boolean");
-    case FieldType::Double: return QStringLiteral("Double");
-    case FieldType::Currency: return QStringLiteral("Currency");
-    case FieldType::Bcd: return QStringLiteral("Bcd");
-    case FieldType::AnsiString: return QStringLiteral("AnsiString");
-    case FieldType::WideString: return QStringLiteral("WideString");
-    case FieldType::Date: return QStringLiteral("Date");
-    case FieldType::Time: return QStringLiteral("Time");
-    case FieldType::DateTime: return QStringLiteral("DateTime");
-    case FieldType::Blob: return QStringLiteral("Blob");
-    case FieldType::Memo: return QStringLiteral("Memo");
-    case FieldType::WideMemo: return QStringLiteral("WideMemo");
-    case FieldType::Graphic: return QStringLiteral("Graphic");
-    case FieldType::Bytes: return QStringLiteral("Bytes");
-    }
-    return QStringLiteral("Unknown");
-}
-
 bool isIntegerType(FieldType t)
 {
     switch (t) {

@@ -19,7 +19,6 @@ enum class FieldType {
     Blob, Memo, WideMemo, Graphic, Bytes,
 };
 
-QString fieldTypeName(FieldType t);
 bool isIntegerType(FieldType t);
 bool isRealType(FieldType t);     // Double, Currency, Bcd
 bool isNumericType(FieldType t);  // integers and reals

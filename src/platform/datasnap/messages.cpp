@@ -554,26 +554,6 @@ std::string encode(const DataBlock &m)
 
 // ---------------------------------------------------------------- parsers
 
-ErrorReply parseError(const Frame &frame, const Limits &limits)
-{
-    Cursor c(frame.bytes, limits);
-    if (openFrame(c) != "error")
-        throw ProtocolError("malformed frame: not an error frame");
-    ErrorReply e = readErrorBody(c, limits);
-    // A peer may close the outer object after all.
-    c.tryConsume('}');
-    return e;
-}
-
-DataBlock parseDataFrame(const Frame &frame, const Limits &limits)
-{
-    Cursor c(frame.bytes, limits);
-    DataBlock d = readDataObject(c, limits);
-    if (!c.atEnd())
-        throw ProtocolError("malformed frame: bytes after the end of the frame");
-    return d;
-}
-
 namespace {
 
 ClientMessage parseRequest(Cursor &c, const Limits &limits)

@@ -295,8 +295,4 @@ using ServerMessage = std::variant<ConnectReply, PrepareReply, ExecuteReply, Mor
 // Client side.
 ServerMessage parseServerMessage(const Frame &frame, Expect expect, const Limits &limits = defaultLimits());
 
-// Helpers for the pieces that also appear elsewhere.
-ErrorReply parseError(const Frame &frame, const Limits &limits = defaultLimits());
-DataBlock parseDataFrame(const Frame &frame, const Limits &limits = defaultLimits());
-
 } // namespace dsnap

@@ -82,7 +82,6 @@ bool isLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 } // namespace
 
-char16_t decodeByte(CodePage cp, std::uint8_t b) { return table(cp)[b]; }
 const char16_t *decodeTable(CodePage cp) { return table(cp).data(); }
 
 std::uint8_t encodeUnit(CodePage cp, char16_t u)

@@ -16,7 +16,6 @@ namespace dsnap {
 // byte round-trips; a character the page cannot hold is written as '?'.
 enum class CodePage { Windows1254, Windows1252, Latin1 };
 
-char16_t decodeByte(CodePage cp, std::uint8_t b);
 // The 256 characters of a code page, by byte.
 const char16_t *decodeTable(CodePage cp);
 std::uint8_t encodeUnit(CodePage cp, char16_t u);
