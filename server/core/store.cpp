@@ -538,4 +538,25 @@ int insertReturningId(QSqlDatabase &db, const QString &sql, const QVariantList &
     return q.value(0).toInt();
 }
 
+ResultTable sorguTablosu(QSqlDatabase &db, ResultTable t, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = run(db, sql, params);
+    const int n = q.record().count();
+    while (q.next()) {
+        const int r = t.appendRow();
+        for (int i = 0; i < n; ++i)
+            t.set(r, i, q.value(i));
+    }
+    return t;
+}
+
+ResultTable sorguTablosu(QSqlDatabase &db, ResultTable t, const QString &sql, const QVariantList &params,
+                         const SatirDoldur &doldur)
+{
+    QSqlQuery q = run(db, sql, params);
+    while (q.next())
+        doldur(t, t.appendRow(), q);
+    return t;
+}
+
 } // namespace server

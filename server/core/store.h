@@ -2,6 +2,8 @@
 // The server's database: a SQLite file by default, PostgreSQL when given a connection string.
 // One connection per thread, schema migrations, parameterised statements, transactions.
 
+#include "resulttable.h"
+
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -86,5 +88,14 @@ QVariant scalar(QSqlDatabase &db, const QString &sql, const QVariantList &params
                 const QVariant &fallback = {});
 // Runs an INSERT ... RETURNING <id> and gives the id.
 int insertReturningId(QSqlDatabase &db, const QString &sql, const QVariantList &params);
+
+// The rows of a query in t: column i of the query fills column i of the table, coerced to
+// the column's kind.
+ResultTable sorguTablosu(QSqlDatabase &db, ResultTable t, const QString &sql, const QVariantList &params = {});
+// Fills one new row of t from the query's current row.
+using SatirDoldur = std::function<void(ResultTable &t, int row, const QSqlQuery &q)>;
+// The rows of a query in t, each filled by doldur: for rows that are computed, not copied.
+ResultTable sorguTablosu(QSqlDatabase &db, ResultTable t, const QString &sql, const QVariantList &params,
+                         const SatirDoldur &doldur);
 
 } // namespace server

@@ -1,3 +1,5 @@
+#include "support/veriinsasi.h"
+
 #include "core/pricing.h"
 #include "core/store.h"
 #include "core/turkish.h"
@@ -130,6 +132,38 @@ private Q_SLOTS:
     {
         QVERIFY_THROWS_EXCEPTION(StoreError, parseLocation(QStringLiteral("  ")));
         QVERIFY_THROWS_EXCEPTION(StoreError, parseLocation(QStringLiteral("host='unterminated")));
+    }
+
+    // Query rows into a table: column by column in the columns' kinds, or row by row.
+    void sorguTablosu()
+    {
+        testsupport::GeciciVeritabani db;
+        QSqlDatabase d = db.store().db();
+        run(d, QStringLiteral("CREATE TABLE deneme (a INTEGER, b TEXT, c TEXT)"));
+        run(d, QStringLiteral("INSERT INTO deneme VALUES (1, '2.5', '2024-05-01T10:30:00'), (2, NULL, '2024-05-02')"));
+        const ResultTable kolonlar({{QStringLiteral("A"), ColumnKind::Int32},
+                                    {QStringLiteral("B"), ColumnKind::Double},
+                                    {QStringLiteral("C"), ColumnKind::Date},
+                                    {QStringLiteral("D"), ColumnKind::WideString, 10}});
+        const QString sql = QStringLiteral("SELECT a, b, c FROM deneme WHERE a > ? ORDER BY a");
+
+        const ResultTable t = server::sorguTablosu(d, kolonlar, sql, {0});
+        QCOMPARE(t.rowCount(), 2);
+        QCOMPARE(t.at(0, 0), QVariant(1));
+        QCOMPARE(t.at(0, 1), QVariant(2.5));
+        QCOMPARE(t.at(0, 2), QVariant(QDate(2024, 5, 1)));
+        QCOMPARE(t.at(1, 2), QVariant(QDate(2024, 5, 2)));
+        // Nulls stay null, and columns beyond the query's are left null.
+        QVERIFY(t.at(1, 1).isNull());
+        QVERIFY(t.at(0, 3).isNull());
+        QCOMPARE(server::sorguTablosu(d, kolonlar, sql, {9}).rowCount(), 0);
+
+        const ResultTable f = server::sorguTablosu(d, kolonlar, sql, {0}, [](ResultTable &x, int r, const QSqlQuery &q) {
+            x.set(r, QStringLiteral("D"), QStringLiteral("satır %1").arg(q.value(0).toInt()));
+        });
+        QCOMPARE(f.rowCount(), 2);
+        QCOMPARE(f.at(1, 3), QVariant(QStringLiteral("satır 2")));
+        QVERIFY(f.at(1, 0).isNull()); // only what the row function sets
     }
 };
 
