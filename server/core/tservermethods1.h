@@ -2,7 +2,12 @@
 // The distributor server's remote methods as plain C++: every method of TServerMethods1 with
 // its parameters in wire order. Rows and dataset packets come back as a ResultTable, streams as
 // bytes with their size in the out parameter, records as the transfer record classes.
+//
+// This class is only the front: each method hands over to the area that does the work, named
+// by the namespace it calls (katalog:: lives in katalog.h/.cpp, and so on). Who may do what is
+// decided in erisim.h.
 
+#include "ortak.h"
 #include "resulttable.h"
 #include "store.h"
 
@@ -13,46 +18,24 @@
 #include <QDate>
 #include <QString>
 
-#include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace server {
-
-// An error whose text is sent to the caller as the method's error.
-class MethodError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Order states, as the status buttons and CariSepetVer number them.
-enum SiparisDurumu : int {
-    SepetteBekliyor = 1, // not an order state: "accounts with stock in the cart"
-    Alindi = 2,
-    Onaylandi = 3,
-    Goruldu = 4,
-    ParcaliHazirlandi = 5,
-    Hazirlandi = 6,
-    SevkEdildi = 7,
-    Tamamlandi = 8,
-    Iptal = 9,
-};
-QString durumYazisi(int durum);
 
 class TServerMethods1 {
 public:
     explicit TServerMethods1(Store &store);
 
-    // Login and session.
+    // Login and session (giris).
     TSonucBilgisi BuyukGetir(const QString &idsi);
 
-    // Catalogue.
+    // Catalogue (katalog).
     ResultTable StokAraGetir(const QString &kod, const TSonucBilgisi &bilgi);
     ResultTable YenilerVer2(int carino);
     ResultTable KampanyaliVer2(int cario, int satici);
     QByteArray ResimVer5(int stokno, qint64 &boy);
 
-    // Cart and order.
+    // Cart and order (sepet).
     ResultTable SepetVer2(int carino);
     int SepetEkle2(const TSonucBilgisi &bilgim, int carino, int stokno, const QString &barkod,
                    const QString &stokadi, double miktar, double kdv, double fiyat, double ind1, int verenid,
@@ -69,7 +52,7 @@ public:
     bool SiparisKaydet(const TSonucBilgisi &BB, int _carino, int _teslim, int _kargo, const QString &_aciklama,
                        int _verenid, int _kargoyeni);
 
-    // Account history.
+    // Account history: orders and balances (gecmis), the statement (ekstre).
     ResultTable OncekiSiparisler(int carino);
     ResultTable SiparisAyrintisi2(int carino, int idnosu);
     TSiparisDipAyrinti SiparisAytintisiDip(int carino, int siranosu);
@@ -88,7 +71,7 @@ public:
     int BakiyeFiyatDegistir(const TSonucBilgisi &k, int stokno, int sepetsirano, int siparissirano, double Adet,
                             double Bakiye, const QString &barkod, double fiyat, double ind);
 
-    // Sales representative tools.
+    // Sales representative tools (temsilci) and reports (raporlar).
     ResultTable CariAra(const TSonucBilgisi &bil, const QString &aranan);
     ResultTable CariSepetVer(const TSonucBilgisi &bil, int n);
     int SepetSayisi(const TSonucBilgisi &bil);
@@ -98,7 +81,7 @@ public:
     ResultTable RaporAlinanSiparisler(const TSonucBilgisi &bilgi, QDate tarih1, QDate tarih2);
     ResultTable RaporEnCokSatilanStoklar(const TSonucBilgisi &bilgi, QDate tarih1, QDate tarih2);
 
-    // Content and communication.
+    // Content and communication (icerik; the balance and overdue notes: ekstre).
     ResultTable BalonGetir(const TSonucBilgisi &bil);
     QString KayanYaziGetir();
     QByteArray BannerResimVer(qint64 &size);
@@ -123,22 +106,11 @@ public:
 
     Store &store() { return m_store; }
 
-    // Today's date for overdue checks and stamps; tests move it.
+    // Today's date for overdue checks and the reports' default day; tests move it.
     void setBugun(QDate d) { m_bugun = d; }
     QDate bugun() const;
 
 private:
-    struct Kullanici;
-    Kullanici kullanici(const TSonucBilgisi &bilgi);
-    bool cariErisimi(const Kullanici &u, int carino);
-    QString cariFiltresi(const Kullanici &u, QVariantList &params, const QString &alias);
-    ResultTable stokListesi(const QString &where, const QVariantList &params, int carino, bool kampanyaVar,
-                            int limit);
-    ResultTable siparisSatirlari(const QString &where, const QVariantList &params, bool sadeceAcik);
-    ResultTable cariListesi(const QString &where, const QVariantList &params);
-    int outbox(const QString &tur, const QStringList &values, const QString &konu);
-    QByteArray stream(const QByteArray &data, qint64 &size);
-
     Store &m_store;
     QDate m_bugun;
 };

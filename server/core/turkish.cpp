@@ -65,6 +65,42 @@ QString likeKacis(const QString &text)
     return out;
 }
 
+namespace {
+
+// The distinct words of a search text; a pasted page of text is cut to a sane query.
+QStringList kelimeler(const QString &text)
+{
+    constexpr int kEnCokKelime = 8;
+    constexpr int kEnUzunKelime = 64;
+    QStringList out;
+    for (const QString &w : aramaKelimeleri(text.left(1000))) {
+        const QString kelime = w.left(kEnUzunKelime);
+        if (!out.contains(kelime))
+            out << kelime;
+        if (out.size() == kEnCokKelime)
+            break;
+    }
+    return out;
+}
+
+} // namespace
+
+QString aramaKosulu(const QString &kolon, const QString &text, QVariantList &params)
+{
+    QStringList parts;
+    for (const QString &w : kelimeler(text)) {
+        const QString compact = sikistir(w);
+        if (!compact.isEmpty() && compact != w) {
+            parts << QStringLiteral("(%1 LIKE ? ESCAPE '\\' OR %1 LIKE ? ESCAPE '\\')").arg(kolon);
+            params << QString(u'%' + likeKacis(w) + u'%') << QString(u'%' + likeKacis(compact) + u'%');
+        } else {
+            parts << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(kolon);
+            params << QString(u'%' + likeKacis(w) + u'%');
+        }
+    }
+    return parts.isEmpty() ? QStringLiteral("1=1") : parts.join(QLatin1String(" AND "));
+}
+
 } // namespace server
 
 namespace server {

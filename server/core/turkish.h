@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace server {
 
@@ -22,6 +23,11 @@ QStringList aramaKelimeleri(const QString &text);
 
 // Escapes %, _ and the escape character itself for a LIKE pattern with ESCAPE '\'.
 QString likeKacis(const QString &text);
+
+// SQL condition that every word of a search text occurs in a folded key column (LIKE, codes
+// also without separators), its patterns appended to params; "1=1" when there is no word.
+// At most eight distinct words of 64 letters count: a pasted page stays a sane query.
+QString aramaKosulu(const QString &kolon, const QString &text, QVariantList &params);
 
 } // namespace server
 

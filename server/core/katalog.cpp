@@ -1,0 +1,143 @@
+#include "katalog.h"
+
+#include "erisim.h"
+#include "ortak.h"
+#include "pricing.h"
+#include "turkish.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace server::katalog {
+
+namespace {
+
+using K = ColumnKind;
+
+ResultTable stokTablosu()
+{
+    return tablo({
+        {"STOK_STOKNO", K::Int32},   {"BARKOD", K::WideString, 40},   {"ADI", K::WideString, 100},
+        {"MARKA", K::WideString, 40}, {"MODEL", K::WideString, 60},    {"FINISHKOD", K::WideString, 40},
+        {"BIRIM", K::WideString, 10}, {"OEM1", K::WideString, 40},     {"OEM2", K::WideString, 40},
+        {"OEM3", K::WideString, 40},  {"OEM4", K::WideString, 40},     {"OEMNO", K::WideString, 40},
+        {"URETICIKODU", K::WideString, 40}, {"DIGERADI", K::WideString, 100}, {"ANAGRUP", K::WideString, 40},
+        {"OZELKOD", K::WideString, 40}, {"DPKOD", K::WideString, 40},  {"PKOD", K::WideString, 40},
+        {"BARKOD_BARKODNO", K::WideString, 40}, {"DURUM", K::Int32},  {"RESIM", K::Int32},
+        {"Y", K::Int32},              {"K", K::Int32},                 {"FIYAT", K::Double},
+        {"LISTEFIYAT1", K::Double},   {"KAMPFIYAT", K::Double},        {"ESKIFIYAT", K::Double},
+        {"NETFIYAT", K::Double},      {"KDVDAHIL", K::Double},         {"KDV", K::Int32},
+        {"INDIRIMYAZI", K::WideString, 30}, {"INDIRIM", K::Double},    {"IND1", K::Double},
+        {"IND2", K::Double},          {"IND3", K::Double},             {"IND4", K::Double},
+        {"KALAN", K::Double},         {"ALINANSIPARIS", K::Double},    {"VERILENSIPARIS", K::Double},
+    });
+}
+
+// The first columns of the query are the first columns of the table, as they are.
+constexpr int kKopyalananKolon = 19;
+
+} // namespace
+
+ResultTable stokListesi(Store &store, const QString &where, const QVariantList &whereParams, int carino,
+                        bool kampanyaVar, int limit)
+{
+    QSqlDatabase d = store.db();
+    // The account's discounts and price list; an unknown account gets list prices.
+    Iskontolar cariIsk{};
+    int fiyatListesi = 1;
+    {
+        QSqlQuery c = run(d, QStringLiteral("SELECT isk1, isk2, isk3, isk4, fiyatlistesi FROM cariler WHERE carino = ?"),
+                          {carino});
+        if (c.next()) {
+            cariIsk = {c.value(0).toDouble(), c.value(1).toDouble(), c.value(2).toDouble(), c.value(3).toDouble()};
+            fiyatListesi = c.value(4).toInt();
+        }
+    }
+    std::map<QString, Iskontolar> markaIsk;
+    {
+        QSqlQuery m = run(d, QStringLiteral("SELECT marka, isk1, isk2, isk3, isk4 FROM cari_iskontolari WHERE carino = ?"),
+                          {carino});
+        while (m.next())
+            markaIsk[m.value(0).toString()] = {m.value(1).toDouble(), m.value(2).toDouble(), m.value(3).toDouble(),
+                                               m.value(4).toDouble()};
+    }
+    QVariantList params{carino};
+    params += whereParams;
+    params << limit;
+    const QString sql = QStringLiteral(
+        "SELECT s.stokno, s.kod, s.adi, s.marka, s.model, s.finishkod, s.birim, s.oem1, s.oem2, s.oem3, s.oem4,"
+        " s.oemno, s.ureticikodu, s.digeradi, s.anagrup, s.ozelkod, s.dpkod, s.pkod, s.barkodno, s.durum,"
+        " s.yeni, s.kdv, s.fiyat1, s.fiyat2, s.kampfiyat, s.kalan, s.verilensiparis, cf.fiyat,"
+        " (SELECT COUNT(*) FROM stok_resimleri r WHERE r.stokno = s.stokno),"
+        " (SELECT COALESCE(SUM(l.kalan), 0) FROM siparis_satirlari l JOIN siparisler o ON o.idno = l.idno"
+        "   WHERE l.stokno = s.stokno AND %2)"
+        " FROM stoklar s LEFT JOIN cari_fiyatlari cf ON cf.carino = ? AND cf.stokno = s.stokno"
+        " WHERE s.stokno IN (SELECT s.stokno FROM stoklar s WHERE %1) ORDER BY s.kod, s.stokno LIMIT ?")
+                            .arg(where, QLatin1String(kSiparisAcik));
+    return sorguTablosu(d, stokTablosu(), sql, params, [&](ResultTable &t, int r, const QSqlQuery &q) {
+        for (int i = 0; i < kKopyalananKolon; ++i)
+            t.set(r, i, q.value(i));
+        const double kalan = q.value(25).toDouble();
+        t.set(r, 19, stokDurumu(q.value(19).toInt(), kalan));
+        t.set(r, 20, q.value(28).toInt() > 0 ? 1 : 0);
+        t.set(r, 21, q.value(20).toInt() != 0 ? 1 : 0);
+        const double fiyat2 = q.value(23).toDouble();
+        double liste = (fiyatListesi == 2 && fiyat2 > 0) ? fiyat2 : q.value(22).toDouble();
+        if (!q.value(27).isNull())
+            liste = q.value(27).toDouble();
+        const auto mi = markaIsk.find(q.value(3).toString());
+        const Iskontolar &isk = mi != markaIsk.end() ? mi->second : cariIsk;
+        const double kdv = q.value(21).toDouble();
+        const StokFiyati f = fiyatHesapla(liste, q.value(24).toDouble(), kampanyaVar, isk, kdv);
+        t.set(r, QStringLiteral("K"), f.k);
+        t.set(r, QStringLiteral("FIYAT"), f.fiyat);
+        t.set(r, QStringLiteral("LISTEFIYAT1"), f.liste);
+        t.set(r, QStringLiteral("KAMPFIYAT"), f.kampanya);
+        t.set(r, QStringLiteral("ESKIFIYAT"), f.liste);
+        t.set(r, QStringLiteral("NETFIYAT"), f.net);
+        t.set(r, QStringLiteral("KDVDAHIL"), f.kdvDahil);
+        t.set(r, QStringLiteral("KDV"), int(std::lround(kdv)));
+        t.set(r, QStringLiteral("INDIRIMYAZI"), f.yazi);
+        t.set(r, QStringLiteral("INDIRIM"), f.indirim);
+        for (int i = 0; i < 4; ++i)
+            t.set(r, QStringLiteral("IND%1").arg(i + 1), f.isk[size_t(i)]);
+        t.set(r, QStringLiteral("KALAN"), kalan);
+        t.set(r, QStringLiteral("ALINANSIPARIS"), q.value(29));
+        t.set(r, QStringLiteral("VERILENSIPARIS"), q.value(26));
+    });
+}
+
+ResultTable stokAra(Store &store, const QString &kod, const TSonucBilgisi &bilgi)
+{
+    const erisim::Kullanici u = erisim::kullanici(store, bilgi);
+    QVariantList params;
+    QString where = aramaKosulu(QStringLiteral("s.arama"), kod, params);
+    if (params.isEmpty())
+        where = QStringLiteral("1=0"); // nothing to look for
+    const int limit = store.setting(QStringLiteral("arama_siniri"), QStringLiteral("500")).toInt();
+    // Prices of an account the user may not work for are not shown: list prices instead.
+    const int carino = erisim::cariErisimi(store, u, bilgi.CARINO) ? bilgi.CARINO : 0;
+    return stokListesi(store, where, params, carino, u.musteriTipi != 4, std::max(1, limit));
+}
+
+ResultTable yeniler(Store &store, int carino)
+{
+    return stokListesi(store, QStringLiteral("s.yeni <> 0"), {}, carino, true, 100000);
+}
+
+ResultTable kampanyalilar(Store &store, int carino, int satici)
+{
+    // Users of type 4 are not offered campaigns.
+    const QString where = satici == 4 ? QStringLiteral("1=0") : QStringLiteral("s.kampfiyat > 0");
+    return stokListesi(store, where, {}, carino, true, 100000);
+}
+
+QByteArray resim(Store &store, int stokno, qint64 &boy)
+{
+    QSqlDatabase d = store.db();
+    return akis(scalar(d, QStringLiteral("SELECT veri FROM stok_resimleri WHERE stokno = ?"), {stokno}).toByteArray(),
+                boy);
+}
+
+} // namespace server::katalog
