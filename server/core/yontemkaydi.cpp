@@ -58,35 +58,195 @@ dsnap::Cell wireCell(ColumnKind k, const QVariant &v)
     return std::monostate{};
 }
 
-QString metin(CallContext &c, std::size_t i) { return QString::fromStdU16String(c.text(i)); }
-int tamsayi(CallContext &c, std::size_t i) { return int(c.integer(i)); }
+// How each C++ parameter type of a method crosses the wire: its declaration, and a holder that
+// reads the value before the call (and for an out parameter sends it back after the call).
+template <class T>
+struct Parametre; // a type without a wire form does not compile
 
-TSonucBilgisi oturum(CallContext &c, std::size_t i)
+// In parameters send nothing back.
+struct GirisParametresi {
+    void geriYaz(CallContext &, std::size_t) {}
+};
+
+template <>
+struct Parametre<int> : GirisParametresi {
+    static net::ParamDecl bildirim(const char *ad) { return in(ad, Int32); }
+    Parametre(CallContext &c, std::size_t i) : deger(int(c.integer(i))) {}
+    int deger;
+};
+
+template <>
+struct Parametre<double> : GirisParametresi {
+    static net::ParamDecl bildirim(const char *ad) { return in(ad, Double); }
+    Parametre(CallContext &c, std::size_t i) : deger(c.real(i)) {}
+    double deger;
+};
+
+template <>
+struct Parametre<const QString &> : GirisParametresi {
+    static net::ParamDecl bildirim(const char *ad) { return in(ad, WideString); }
+    Parametre(CallContext &c, std::size_t i) : deger(QString::fromStdU16String(c.text(i))) {}
+    QString deger;
+};
+
+// The session record; a nil from the client is an empty record.
+template <>
+struct Parametre<const TSonucBilgisi &> : GirisParametresi {
+    static net::ParamDecl bildirim(const char *ad) { return in(ad, JsonValue); }
+    Parametre(CallContext &c, std::size_t i)
+    {
+        const dsnap::Json &j = c.json(i);
+        if (!j.is_null())
+            deger = records::unmarshal<TSonucBilgisi>(j);
+    }
+    TSonucBilgisi deger;
+};
+
+// A date travels as a Double: days since 1899-12-30, the time of day dropped.
+template <>
+struct Parametre<QDate> : GirisParametresi {
+    static net::ParamDecl bildirim(const char *ad) { return in(ad, Double); }
+    Parametre(CallContext &c, std::size_t i)
+    {
+        const double v = c.real(i);
+        if (std::isfinite(v) && std::fabs(v) <= 3e6)
+            deger = QDate(1899, 12, 30).addDays(qint64(std::floor(v)));
+    }
+    QDate deger;
+};
+
+// The size of a stream result, sent back as an out parameter.
+template <>
+struct Parametre<qint64 &> {
+    static net::ParamDecl bildirim(const char *ad) { return out(ad, Int64); }
+    Parametre(CallContext &, std::size_t) {}
+    void geriYaz(CallContext &c, std::size_t i) { c.set(i, dsnap::Value(std::int64_t(deger))); }
+    qint64 deger = 0;
+};
+
+// Tables go as rows (a reader) or, for the catalogue and the cart, as a dataset packet.
+enum class Tablo { Satirlar, Paket };
+
+template <class R>
+std::optional<net::ParamDecl> sonucBildirimi(Tablo tablo)
 {
-    const dsnap::Json &j = c.json(i);
-    if (j.is_null())
-        return TSonucBilgisi();
-    return records::unmarshal<TSonucBilgisi>(j);
+    if constexpr (std::is_void_v<R>)
+        return std::nullopt;
+    else if constexpr (std::is_same_v<R, int>)
+        return returns(Int32);
+    else if constexpr (std::is_same_v<R, bool>)
+        return returns(Boolean);
+    else if constexpr (std::is_same_v<R, QString>)
+        return returns(WideString);
+    else if constexpr (std::is_same_v<R, QByteArray>)
+        return returns(BinaryBlob);
+    else if constexpr (std::is_same_v<R, ResultTable>)
+        return returns(tablo == Tablo::Paket ? Variant : Table);
+    else
+        return returns(JsonValue); // a record
 }
 
-// A date parameter: days since 1899-12-30, the time of day dropped.
-QDate tarih(CallContext &c, std::size_t i)
+template <class R>
+dsnap::Value sonucDegeri(const R &r, Tablo tablo)
 {
-    const double v = c.real(i);
-    if (!std::isfinite(v) || std::fabs(v) > 3e6)
-        return {};
-    return QDate(1899, 12, 30).addDays(qint64(std::floor(v)));
+    if constexpr (std::is_same_v<R, int>)
+        return std::int64_t(r);
+    else if constexpr (std::is_same_v<R, bool>)
+        return r;
+    else if constexpr (std::is_same_v<R, QString>)
+        return r.toStdU16String();
+    else if constexpr (std::is_same_v<R, QByteArray>)
+        return dsnap::Stream{r.toStdString()};
+    else if constexpr (std::is_same_v<R, ResultTable>) {
+        if (tablo == Tablo::Paket)
+            return dsnap::Packet{dsnap::writePacket(wireTable(r))};
+        return std::make_shared<const dsnap::Table>(wireTable(r));
+    } else if constexpr (requires { r.has_value(); }) {
+        if (!r)
+            return std::monostate{};
+        return records::marshal(*r);
+    } else
+        return records::marshal(r);
 }
 
-dsnap::Value rows(const ResultTable &t) { return std::make_shared<const dsnap::Table>(wireTable(t)); }
-dsnap::Value packet(const ResultTable &t) { return dsnap::Packet{dsnap::writePacket(wireTable(t))}; }
-dsnap::Value akis(const QByteArray &b) { return dsnap::Stream{b.toStdString()}; }
+// Reads the parameters in their declared order, calls the method, and sets the out parameters
+// and the result.
+template <class R, class... A, std::size_t... I>
+void cagir(CallContext &c, TServerMethods1 &m, R (TServerMethods1::*yontem)(A...), Tablo tablo,
+           std::index_sequence<I...>)
+{
+    std::tuple<Parametre<A>...> p{Parametre<A>(c, I)...};
+    if constexpr (std::is_void_v<R>) {
+        (m.*yontem)(std::get<I>(p).deger...);
+        (std::get<I>(p).geriYaz(c, I), ...);
+    } else {
+        const R r = (m.*yontem)(std::get<I>(p).deger...);
+        (std::get<I>(p).geriYaz(c, I), ...);
+        c.setResult(sonucDegeri(r, tablo));
+    }
+}
 
-net::ParamDecl S(const char *n) { return in(n, WideString); }
-net::ParamDecl I(const char *n) { return in(n, Int32); }
-net::ParamDecl D(const char *n) { return in(n, Double); }
-net::ParamDecl R(const char *n) { return in(n, JsonValue); }
-net::ParamDecl boy(const char *n) { return out(n, Int64); }
+// Registers the methods of one TServerMethods1: each with its wire name, the member function
+// and its parameter names in order. The types of the parameters and the result come from the
+// member function. Database failures are logged in full; the caller gets a short text.
+class Kayit {
+public:
+    Kayit(net::MethodRegistry &reg, TServerMethods1 &m, KayitSecenekleri secenek)
+        : m_reg(reg), m_m(m), m_secenek(std::move(secenek))
+    {
+    }
+
+    template <class R, class... A, std::size_t N>
+    void operator()(const char *ad, R (TServerMethods1::*yontem)(A...), const char *const (&adlar)[N])
+    {
+        static_assert(N == sizeof...(A), "one name for each parameter");
+        ekle(ad, yontem, adlar, Tablo::Satirlar);
+    }
+    template <class R>
+    void operator()(const char *ad, R (TServerMethods1::*yontem)())
+    {
+        ekle(ad, yontem, nullptr, Tablo::Satirlar);
+    }
+    // The same for a method whose table goes as a dataset packet.
+    template <class... A, std::size_t N>
+    void paket(const char *ad, ResultTable (TServerMethods1::*yontem)(A...), const char *const (&adlar)[N])
+    {
+        static_assert(N == sizeof...(A), "one name for each parameter");
+        ekle(ad, yontem, adlar, Tablo::Paket);
+    }
+
+private:
+    template <class R, class... A>
+    void ekle(const char *ad, R (TServerMethods1::*yontem)(A...), const char *const *adlar, Tablo tablo)
+    {
+        std::vector<net::ParamDecl> params;
+        std::size_t i = 0;
+        (params.push_back(Parametre<A>::bildirim(adlar[i++])), ...);
+        const std::string kisa = ad;
+        const std::string tam = "TServerMethods1." + kisa;
+        m_reg.add(tam, std::move(params), sonucBildirimi<R>(tablo),
+                  [kisa, tam, secenek = m_secenek, &store = m_m.store(), &m = m_m, yontem, tablo](CallContext &c) {
+                      if (secenek.kanca)
+                          secenek.kanca(kisa);
+                      try {
+                          cagir(c, m, yontem, tablo, std::index_sequence_for<A...>{});
+                      } catch (const StoreError &e) {
+                          if (secenek.log)
+                              secenek.log(tam + ": " + e.what());
+                          store.baglantiyiYokla();
+                          throw net::MethodError("Sunucu veritabanı hatası, işlem yapılamadı");
+                      } catch (const std::exception &e) {
+                          if (secenek.log)
+                              secenek.log(tam + ": " + e.what());
+                          throw;
+                      }
+                  });
+    }
+
+    net::MethodRegistry &m_reg;
+    TServerMethods1 &m_m;
+    KayitSecenekleri m_secenek;
+};
 
 } // namespace
 
@@ -106,210 +266,83 @@ dsnap::Table wireTable(const ResultTable &t)
     return w;
 }
 
+// One line a method, in wire order: its wire name, the member function and the names of its
+// parameters in order. The wire types come from the member function's signature; k.paket sends
+// the table as a dataset packet instead of rows.
 void yontemleriKaydet(net::MethodRegistry &reg, TServerMethods1 &m, KayitSecenekleri secenek)
 {
-    const auto log = secenek.log;
-    const auto kanca = secenek.kanca;
-    // Database failures are logged in full; the caller gets a short text without SQL.
-    Store &store = m.store();
-    auto add = [&reg, &store, log, kanca](const char *name, std::vector<net::ParamDecl> params,
-                                          std::optional<net::ParamDecl> result, std::function<void(CallContext &)> body) {
-        const std::string kisa = name;
-        const std::string full = "TServerMethods1." + kisa;
-        reg.add(full, std::move(params), std::move(result),
-                [kisa, full, log, kanca, &store, body = std::move(body)](CallContext &c) {
-            if (kanca)
-                kanca(kisa);
-            try {
-                body(c);
-            } catch (const StoreError &e) {
-                if (log)
-                    log(full + ": " + e.what());
-                store.baglantiyiYokla();
-                throw net::MethodError("Sunucu veritabanı hatası, işlem yapılamadı");
-            } catch (const std::exception &e) {
-                if (log)
-                    log(full + ": " + e.what());
-                throw;
-            }
-        });
-    };
-    const auto i32 = returns(Int32);
-    const auto obj = returns(JsonValue);
+    using M = TServerMethods1;
+    Kayit k(reg, m, std::move(secenek));
 
     // Login.
-    add("BuyukGetir", {S("idsi")}, obj,
-        [&m](CallContext &c) { c.setResult(dsnap::Value(records::marshal(m.BuyukGetir(metin(c, 0))))); });
+    k("BuyukGetir", &M::BuyukGetir, {"idsi"});
 
     // Catalogue.
-    add("StokAraGetir", {S("kod"), R("bilgi")}, returns(Variant),
-        [&m](CallContext &c) { c.setResult(packet(m.StokAraGetir(metin(c, 0), oturum(c, 1)))); });
-    add("YenilerVer2", {I("carino")}, returns(Variant),
-        [&m](CallContext &c) { c.setResult(packet(m.YenilerVer2(tamsayi(c, 0)))); });
-    add("KampanyaliVer2", {I("cario"), I("satici")}, returns(Variant),
-        [&m](CallContext &c) { c.setResult(packet(m.KampanyaliVer2(tamsayi(c, 0), tamsayi(c, 1)))); });
-    add("ResimVer5", {I("stokno"), boy("boy")}, returns(BinaryBlob), [&m](CallContext &c) {
-        qint64 n = 0;
-        const QByteArray b = m.ResimVer5(tamsayi(c, 0), n);
-        c.set(1, dsnap::Value(std::int64_t(n)));
-        c.setResult(akis(b));
-    });
+    k.paket("StokAraGetir", &M::StokAraGetir, {"kod", "bilgi"});
+    k.paket("YenilerVer2", &M::YenilerVer2, {"carino"});
+    k.paket("KampanyaliVer2", &M::KampanyaliVer2, {"cario", "satici"});
+    k("ResimVer5", &M::ResimVer5, {"stokno", "boy"});
 
     // Cart and order.
-    add("SepetVer2", {I("carino")}, returns(Variant),
-        [&m](CallContext &c) { c.setResult(packet(m.SepetVer2(tamsayi(c, 0)))); });
-    add("SepetEkle2",
-        {R("bilgim"), I("carino"), I("stokno"), S("barkod"), S("stokadi"), D("miktar"), D("kdv"), D("fiyat"), D("ind1"),
-         I("verenid"), I("k"), D("ind2"), D("ind3"), D("ind4")},
-        i32, [&m](CallContext &c) {
-            c.setResult(m.SepetEkle2(oturum(c, 0), tamsayi(c, 1), tamsayi(c, 2), metin(c, 3), metin(c, 4), c.real(5),
-                                     c.real(6), c.real(7), c.real(8), tamsayi(c, 9), tamsayi(c, 10), c.real(11),
-                                     c.real(12), c.real(13)));
-        });
-    add("SepetGuncelle2",
-        {R("bilgim"), I("carino"), I("stokno"), S("barkod"), S("stokadi"), D("miktar"), D("kdv"), D("fiyat"), D("ind1"),
-         I("verenid"), I("_sepetsirano"), D("ind2"), D("ind3"), D("ind4")},
-        i32, [&m](CallContext &c) {
-            c.setResult(m.SepetGuncelle2(oturum(c, 0), tamsayi(c, 1), tamsayi(c, 2), metin(c, 3), metin(c, 4),
-                                         c.real(5), c.real(6), c.real(7), c.real(8), tamsayi(c, 9), tamsayi(c, 10),
-                                         c.real(11), c.real(12), c.real(13)));
-        });
-    add("SepetSatirSil", {R("bilgi"), I("satirno"), S("aciklamam")}, i32,
-        [&m](CallContext &c) { c.setResult(m.SepetSatirSil(oturum(c, 0), tamsayi(c, 1), metin(c, 2))); });
-    add("SepetHepsiniSil", {R("bilgi")}, i32, [&m](CallContext &c) { c.setResult(m.SepetHepsiniSil(oturum(c, 0))); });
-    add("SepetSecimGuncelle", {I("sirano"), I("secim")}, std::nullopt,
-        [&m](CallContext &c) { m.SepetSecimGuncelle(tamsayi(c, 0), tamsayi(c, 1)); });
-    add("TeslimVer", {}, returns(Table), [&m](CallContext &c) { c.setResult(rows(m.TeslimVer())); });
-    add("KargoVer", {}, returns(Table), [&m](CallContext &c) { c.setResult(rows(m.KargoVer())); });
-    add("KargolarVer", {I("gn")}, returns(Table),
-        [&m](CallContext &c) { c.setResult(rows(m.KargolarVer(tamsayi(c, 0)))); });
-    add("SiparisKaydet",
-        {R("BB"), I("_carino"), I("_teslim"), I("_kargo"), S("_aciklama"), I("_verenid"), I("_kargoyeni")},
-        returns(Boolean), [&m](CallContext &c) {
-            c.setResult(dsnap::Value(m.SiparisKaydet(oturum(c, 0), tamsayi(c, 1), tamsayi(c, 2), tamsayi(c, 3),
-                                                     metin(c, 4), tamsayi(c, 5), tamsayi(c, 6))));
-        });
+    k.paket("SepetVer2", &M::SepetVer2, {"carino"});
+    k("SepetEkle2", &M::SepetEkle2,
+      {"bilgim", "carino", "stokno", "barkod", "stokadi", "miktar", "kdv", "fiyat", "ind1", "verenid", "k", "ind2",
+       "ind3", "ind4"});
+    k("SepetGuncelle2", &M::SepetGuncelle2,
+      {"bilgim", "carino", "stokno", "barkod", "stokadi", "miktar", "kdv", "fiyat", "ind1", "verenid",
+       "_sepetsirano", "ind2", "ind3", "ind4"});
+    k("SepetSatirSil", &M::SepetSatirSil, {"bilgi", "satirno", "aciklamam"});
+    k("SepetHepsiniSil", &M::SepetHepsiniSil, {"bilgi"});
+    k("SepetSecimGuncelle", &M::SepetSecimGuncelle, {"sirano", "secim"});
+    k("TeslimVer", &M::TeslimVer);
+    k("KargoVer", &M::KargoVer);
+    k("KargolarVer", &M::KargolarVer, {"gn"});
+    k("SiparisKaydet", &M::SiparisKaydet, {"BB", "_carino", "_teslim", "_kargo", "_aciklama", "_verenid", "_kargoyeni"});
 
     // Account history.
-    add("OncekiSiparisler", {I("carino")}, returns(Table),
-        [&m](CallContext &c) { c.setResult(rows(m.OncekiSiparisler(tamsayi(c, 0)))); });
-    add("SiparisAyrintisi2", {I("carino"), I("idnosu")}, returns(Table),
-        [&m](CallContext &c) { c.setResult(rows(m.SiparisAyrintisi2(tamsayi(c, 0), tamsayi(c, 1)))); });
-    add("SiparisAytintisiDip", {I("carino"), I("siranosu")}, obj, [&m](CallContext &c) {
-        c.setResult(dsnap::Value(records::marshal(m.SiparisAytintisiDip(tamsayi(c, 0), tamsayi(c, 1)))));
-    });
-    add("TumSiparislerVer", {I("carino"), I("stokno")}, returns(Table),
-        [&m](CallContext &c) { c.setResult(rows(m.TumSiparislerVer(tamsayi(c, 0), tamsayi(c, 1)))); });
-    add("CariEkstreVer", {I("carino")}, returns(Table),
-        [&m](CallContext &c) { c.setResult(rows(m.CariEkstreVer(tamsayi(c, 0)))); });
-    add("FaturaGetir", {I("carino"), I("idnosu")}, returns(Table),
-        [&m](CallContext &c) { c.setResult(rows(m.FaturaGetir(tamsayi(c, 0), tamsayi(c, 1)))); });
-    add("FaturaAltGetir", {I("idnosu")}, returns(Table),
-        [&m](CallContext &c) { c.setResult(rows(m.FaturaAltGetir(tamsayi(c, 0)))); });
-    add("Tahsilat", {I("idnosu")}, returns(Table),
-        [&m](CallContext &c) { c.setResult(rows(m.Tahsilat(tamsayi(c, 0)))); });
-    add("SanalposSiranoVer", {I("idnosu")}, i32,
-        [&m](CallContext &c) { c.setResult(m.SanalposSiranoVer(tamsayi(c, 0))); });
-    add("SAnalPosPdfVer", {I("sirano"), boy("boy")}, returns(BinaryBlob), [&m](CallContext &c) {
-        qint64 n = 0;
-        const QByteArray b = m.SAnalPosPdfVer(tamsayi(c, 0), n);
-        c.set(1, dsnap::Value(std::int64_t(n)));
-        c.setResult(akis(b));
-    });
-    add("BakiyelerVer2", {I("carino")}, returns(Table),
-        [&m](CallContext &c) { c.setResult(rows(m.BakiyelerVer2(tamsayi(c, 0)))); });
-    const std::vector<net::ParamDecl> bakiye = {R("k"),    I("stokno"), I("sepetsirano"), I("siparissirano"),
-                                                D("Adet"), D("Bakiye"), S("barkod")};
-    add("BakiyeDuzenle", bakiye, i32, [&m](CallContext &c) {
-        c.setResult(m.BakiyeDuzenle(oturum(c, 0), tamsayi(c, 1), tamsayi(c, 2), tamsayi(c, 3), c.real(4), c.real(5),
-                                    metin(c, 6)));
-    });
-    add("BakiyeDegistir", bakiye, i32, [&m](CallContext &c) {
-        c.setResult(m.BakiyeDegistir(oturum(c, 0), tamsayi(c, 1), tamsayi(c, 2), tamsayi(c, 3), c.real(4), c.real(5),
-                                     metin(c, 6)));
-    });
-    std::vector<net::ParamDecl> fiyat = bakiye;
-    fiyat.push_back(D("fiyat"));
-    fiyat.push_back(D("ind"));
-    add("BakiyeFiyatDegistir", fiyat, i32, [&m](CallContext &c) {
-        c.setResult(m.BakiyeFiyatDegistir(oturum(c, 0), tamsayi(c, 1), tamsayi(c, 2), tamsayi(c, 3), c.real(4),
-                                          c.real(5), metin(c, 6), c.real(7), c.real(8)));
-    });
+    k("OncekiSiparisler", &M::OncekiSiparisler, {"carino"});
+    k("SiparisAyrintisi2", &M::SiparisAyrintisi2, {"carino", "idnosu"});
+    k("SiparisAytintisiDip", &M::SiparisAytintisiDip, {"carino", "siranosu"});
+    k("TumSiparislerVer", &M::TumSiparislerVer, {"carino", "stokno"});
+    k("CariEkstreVer", &M::CariEkstreVer, {"carino"});
+    k("FaturaGetir", &M::FaturaGetir, {"carino", "idnosu"});
+    k("FaturaAltGetir", &M::FaturaAltGetir, {"idnosu"});
+    k("Tahsilat", &M::Tahsilat, {"idnosu"});
+    k("SanalposSiranoVer", &M::SanalposSiranoVer, {"idnosu"});
+    k("SAnalPosPdfVer", &M::SAnalPosPdfVer, {"sirano", "boy"});
+    k("BakiyelerVer2", &M::BakiyelerVer2, {"carino"});
+    k("BakiyeDuzenle", &M::BakiyeDuzenle, {"k", "stokno", "sepetsirano", "siparissirano", "Adet", "Bakiye", "barkod"});
+    k("BakiyeDegistir", &M::BakiyeDegistir, {"k", "stokno", "sepetsirano", "siparissirano", "Adet", "Bakiye", "barkod"});
+    k("BakiyeFiyatDegistir", &M::BakiyeFiyatDegistir,
+      {"k", "stokno", "sepetsirano", "siparissirano", "Adet", "Bakiye", "barkod", "fiyat", "ind"});
 
     // Representatives.
-    add("CariAra", {R("bil"), S("aranan")}, returns(Table),
-        [&m](CallContext &c) { c.setResult(rows(m.CariAra(oturum(c, 0), metin(c, 1)))); });
-    add("CariSepetVer", {R("bil"), I("n")}, returns(Table),
-        [&m](CallContext &c) { c.setResult(rows(m.CariSepetVer(oturum(c, 0), tamsayi(c, 1)))); });
-    add("SepetSayisi", {R("bil")}, i32, [&m](CallContext &c) { c.setResult(m.SepetSayisi(oturum(c, 0))); });
-    add("TusSonuclariVer", {R("bil")}, obj,
-        [&m](CallContext &c) { c.setResult(dsnap::Value(records::marshal(m.TusSonuclariVer(oturum(c, 0))))); });
-    add("RaporGetir",
-        {I("raporno"), I("bolum"), I("idno"), I("carino"), S("saticiadi"), D("tarih1"), D("tarih2"), boy("size")},
-        returns(BinaryBlob), [&m](CallContext &c) {
-            qint64 n = 0;
-            const QByteArray b = m.RaporGetir(tamsayi(c, 0), tamsayi(c, 1), tamsayi(c, 2), tamsayi(c, 3), metin(c, 4),
-                                              tarih(c, 5), tarih(c, 6), n);
-            c.set(7, dsnap::Value(std::int64_t(n)));
-            c.setResult(akis(b));
-        });
-    add("RaporAlinanSiparisler", {R("bilgi"), D("tarih1"), D("tarih2")}, returns(Table), [&m](CallContext &c) {
-        c.setResult(rows(m.RaporAlinanSiparisler(oturum(c, 0), tarih(c, 1), tarih(c, 2))));
-    });
-    add("RaporEnCokSatilanStoklar", {R("bilgi"), D("tarih1"), D("tarih2")}, returns(Table), [&m](CallContext &c) {
-        c.setResult(rows(m.RaporEnCokSatilanStoklar(oturum(c, 0), tarih(c, 1), tarih(c, 2))));
-    });
+    k("CariAra", &M::CariAra, {"bil", "aranan"});
+    k("CariSepetVer", &M::CariSepetVer, {"bil", "n"});
+    k("SepetSayisi", &M::SepetSayisi, {"bil"});
+    k("TusSonuclariVer", &M::TusSonuclariVer, {"bil"});
+    k("RaporGetir", &M::RaporGetir, {"raporno", "bolum", "idno", "carino", "saticiadi", "tarih1", "tarih2", "size"});
+    k("RaporAlinanSiparisler", &M::RaporAlinanSiparisler, {"bilgi", "tarih1", "tarih2"});
+    k("RaporEnCokSatilanStoklar", &M::RaporEnCokSatilanStoklar, {"bilgi", "tarih1", "tarih2"});
 
     // Content and communication.
-    add("BalonGetir", {R("bil")}, returns(Table),
-        [&m](CallContext &c) { c.setResult(rows(m.BalonGetir(oturum(c, 0)))); });
-    add("KayanYaziGetir", {}, returns(WideString),
-        [&m](CallContext &c) { c.setResult(dsnap::Value(m.KayanYaziGetir().toStdU16String())); });
-    auto banner = [&](const char *name, QByteArray (TServerMethods1::*fn)(qint64 &)) {
-        add(name, {boy("size")}, returns(BinaryBlob), [&m, fn](CallContext &c) {
-            qint64 n = 0;
-            const QByteArray b = (m.*fn)(n);
-            c.set(0, dsnap::Value(std::int64_t(n)));
-            c.setResult(akis(b));
-        });
-    };
-    banner("BannerResimVer", &TServerMethods1::BannerResimVer);
-    banner("BannerResimVer2", &TServerMethods1::BannerResimVer2);
-    banner("BannerResimVer3", &TServerMethods1::BannerResimVer3);
-    add("AcilisReklamAdet", {}, i32, [&m](CallContext &c) { c.setResult(m.AcilisReklamAdet()); });
-    add("AcilisREklamVer", {I("sira")}, obj, [&m](CallContext &c) {
-        const auto r = m.AcilisREklamVer(tamsayi(c, 0));
-        if (r)
-            c.setResult(dsnap::Value(records::marshal(*r)));
-        else
-            c.setResult(dsnap::Value(std::monostate{}));
-    });
-    add("AcilisEkranlarVer2", {}, obj,
-        [&m](CallContext &c) { c.setResult(dsnap::Value(records::marshal(m.AcilisEkranlarVer2()))); });
-    add("CariDurumVer", {I("carino")}, returns(WideString),
-        [&m](CallContext &c) { c.setResult(dsnap::Value(m.CariDurumVer(tamsayi(c, 0)).toStdU16String())); });
-    add("CariVadeGunGecmismiBul", {I("carino")}, returns(WideString), [&m](CallContext &c) {
-        c.setResult(dsnap::Value(m.CariVadeGunGecmismiBul(tamsayi(c, 0)).toStdU16String()));
-    });
-    add("MobilCariBilgisiGetir", {I("sirano"), S("_idsi")}, obj, [&m](CallContext &c) {
-        c.setResult(dsnap::Value(records::marshal(m.MobilCariBilgisiGetir(tamsayi(c, 0), metin(c, 1)))));
-    });
-    const std::vector<net::ParamDecl> mail = {S("idsi"), S("baslik"), S("firmaadi"), S("adres1"), S("adres2"),
-                                              S("ilce"), S("sehir"), S("telefon"), S("fax"), S("vd"), S("vn"),
-                                              S("yetkili"), S("kullaniciadi"), S("sifre"), S("mail"), S("kargoambar")};
-    add("MailGonserCari", mail, i32, [&m](CallContext &c) {
-        c.setResult(m.MailGonserCari(metin(c, 0), metin(c, 1), metin(c, 2), metin(c, 3), metin(c, 4), metin(c, 5),
-                                     metin(c, 6), metin(c, 7), metin(c, 8), metin(c, 9), metin(c, 10), metin(c, 11),
-                                     metin(c, 12), metin(c, 13), metin(c, 14), metin(c, 15)));
-    });
-    std::vector<net::ParamDecl> normal = mail;
-    normal.push_back(S("konu"));
-    add("MailGonserCariNormal", normal, i32, [&m](CallContext &c) {
-        c.setResult(m.MailGonserCariNormal(metin(c, 0), metin(c, 1), metin(c, 2), metin(c, 3), metin(c, 4),
-                                           metin(c, 5), metin(c, 6), metin(c, 7), metin(c, 8), metin(c, 9),
-                                           metin(c, 10), metin(c, 11), metin(c, 12), metin(c, 13), metin(c, 14),
-                                           metin(c, 15), metin(c, 16)));
-    });
+    k("BalonGetir", &M::BalonGetir, {"bil"});
+    k("KayanYaziGetir", &M::KayanYaziGetir);
+    k("BannerResimVer", &M::BannerResimVer, {"size"});
+    k("BannerResimVer2", &M::BannerResimVer2, {"size"});
+    k("BannerResimVer3", &M::BannerResimVer3, {"size"});
+    k("AcilisReklamAdet", &M::AcilisReklamAdet);
+    k("AcilisREklamVer", &M::AcilisREklamVer, {"sira"});
+    k("AcilisEkranlarVer2", &M::AcilisEkranlarVer2);
+    k("CariDurumVer", &M::CariDurumVer, {"carino"});
+    k("CariVadeGunGecmismiBul", &M::CariVadeGunGecmismiBul, {"carino"});
+    k("MobilCariBilgisiGetir", &M::MobilCariBilgisiGetir, {"sirano", "_idsi"});
+    k("MailGonserCari", &M::MailGonserCari,
+      {"idsi", "baslik", "firmaadi", "adres1", "adres2", "ilce", "sehir", "telefon", "fax", "vd", "vn", "yetkili",
+       "kullaniciadi", "sifre", "mail", "kargoambar"});
+    k("MailGonserCariNormal", &M::MailGonserCariNormal,
+      {"idsi", "baslik", "firmaadi", "adres1", "adres2", "ilce", "sehir", "telefon", "fax", "vd", "vn", "yetkili",
+       "kullaniciadi", "sifre", "mail", "kargoambar", "konu"});
 }
 
 } // namespace server
