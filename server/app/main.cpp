@@ -5,10 +5,8 @@
 #include "core/tservermethods1.h"
 #include "core/webside.h"
 #include "core/yonetim.h"
-#ifdef KOLVEX_SERVER_NET
 #include "core/yontemkaydi.h"
 #include "platform/net/server.h"
-#endif
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -156,7 +154,6 @@ int main(int argc, char **argv)
                 return fail(QStringLiteral("cannot listen for the web side on port %1").arg(httpPort));
             logLine(QStringLiteral("web side on port %1").arg(httpPort));
         }
-#ifdef KOLVEX_SERVER_NET
         net::MethodRegistry registry;
         server::KayitSecenekleri kayit;
         kayit.log = [](const std::string &s) { logLine(QString::fromStdString(s)); };
@@ -169,9 +166,6 @@ int main(int argc, char **argv)
         net::Server rpc(registry, opt);
         rpc.start();
         logLine(QStringLiteral("remote methods on port %1").arg(rpc.port()));
-#else
-        logLine(QStringLiteral("built without the remote-method protocol: web side only"));
-#endif
 
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFd) != 0)
             return fail(QStringLiteral("cannot create the signal pipe"));
@@ -185,9 +179,7 @@ int main(int argc, char **argv)
         std::signal(SIGTERM, onSignal);
         std::signal(SIGINT, onSignal);
         const int rc = app.exec();
-#ifdef KOLVEX_SERVER_NET
         rpc.stop();
-#endif
         logLine(QStringLiteral("stopped"));
         return rc;
     } catch (const std::exception &e) {
