@@ -328,7 +328,7 @@ void demoVerisiYukle(Store &store, const DemoSecenekleri &s)
                                             cariSaticisi[carino]});
                 const QString cins = kart ? QStringLiteral("Kredi Kartı") : z.sec(std::vector<QString>{QStringLiteral("Nakit"), QStringLiteral("Havale/EFT"), QStringLiteral("Çek")});
                 tahsilat.calistir({hid, tarih.toString(Qt::ISODate), QStringLiteral("Tahsilat"), cins,
-                                   tarih.addDays(cins == QLatin1String("Çek") ? 60 : 0).toString(Qt::ISODate), tutar,
+                                   tarih.addDays(cins == QStringLiteral("Çek") ? 60 : 0).toString(Qt::ISODate), tutar,
                                    kart ? QStringLiteral("Sanal pos ödemesi") : QString(), no,
                                    kart ? QStringLiteral("REF%1").arg(z.aralik(100000, 999999)) : QString(), QStringLiteral("11:00")});
                 if (kart)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <vector>
 
 namespace server::raporlar {
 
@@ -148,15 +149,26 @@ PdfBelge alacakVadeleri(Store &store, const erisim::Kullanici &u, const QString 
                   QStringLiteral("61-90 Gün"), QStringLiteral("90+ Gün"), QStringLiteral("Toplam")};
     t.agirliklar = {3, 7, 3, 3, 3, 3, 3, 3, 3};
     t.sagaYasli = {false, false, false, true, true, true, true, true, true};
-    QSqlQuery c = run(d, QStringLiteral("SELECT c.carino, c.carikod, c.cariadi, COALESCE(st.adi, '') FROM cariler c"
-                                        " LEFT JOIN saticilar st ON st.saticino = c.saticino WHERE %1"
-                                        " ORDER BY c.cariadi")
-                             .arg(where),
-                      params);
+    // The accounts are read whole first: each one's movements are queried on the same connection,
+    // which PostgreSQL does not allow while a result is still being read.
+    struct Hesap {
+        int carino;
+        QString kod, ad, satici;
+    };
+    std::vector<Hesap> hesaplar;
+    {
+        QSqlQuery c = run(d, QStringLiteral("SELECT c.carino, c.carikod, c.cariadi, COALESCE(st.adi, '') FROM cariler c"
+                                            " LEFT JOIN saticilar st ON st.saticino = c.saticino WHERE %1"
+                                            " ORDER BY c.cariadi")
+                                 .arg(where),
+                          params);
+        while (c.next())
+            hesaplar.push_back({c.value(0).toInt(), c.value(1).toString(), c.value(2).toString(), c.value(3).toString()});
+    }
     std::array<double, 6> genel{};
-    while (c.next()) {
+    for (const Hesap &h : hesaplar) {
         std::array<double, 6> dilim{}; // not yet due, 0-30, 31-60, 61-90, 90+ days, total
-        for (const ekstre::AcikBorc &borc : ekstre::acikBorclar(store, c.value(0).toInt(), gun)) {
+        for (const ekstre::AcikBorc &borc : ekstre::acikBorclar(store, h.carino, gun)) {
             const qint64 gecen = borc.vade.daysTo(gun);
             const int i = gecen <= 0 ? 0 : gecen <= 30 ? 1 : gecen <= 60 ? 2 : gecen <= 90 ? 3 : 4;
             dilim[size_t(i)] += borc.kalan;
@@ -164,7 +176,7 @@ PdfBelge alacakVadeleri(Store &store, const erisim::Kullanici &u, const QString 
         }
         if (dilim[5] <= 0.004)
             continue;
-        QStringList row{c.value(1).toString(), c.value(2).toString(), c.value(3).toString()};
+        QStringList row{h.kod, h.ad, h.satici};
         for (size_t i = 0; i < 6; ++i) {
             row << paraYazi(dilim[i]);
             genel[i] += dilim[i];
@@ -197,7 +209,7 @@ std::optional<PdfBelge> alisSatis(Store &store, const erisim::Kullanici &u, int 
     while (h.next()) {
         auto &a = aylar[zaman(h.value(0)).date().toString(QStringLiteral("yyyy-MM"))];
         const QString tur = h.value(1).toString();
-        if (tur.contains(QLatin1String("Fatura")) && tur.contains(QLatin1String("İade")))
+        if (tur.contains(QLatin1String("Fatura")) && tur.contains(QStringLiteral("İade")))
             a[1] += h.value(3).toDouble();
         else if (tur.contains(QLatin1String("Fatura")))
             a[0] += h.value(2).toDouble();

@@ -395,10 +395,25 @@ private Q_SLOTS:
         QStringList gercek;
         for (const QStringList &satir : b.tablolar[0].satirlar)
             gercek << satir.join(u'|');
-        if (postgres())
-            QEXPECT_FAIL("all accounts", "PostgreSQL drops the rest of the account list when the report queries each "
-                         "account's movements on the same connection", Continue);
         QCOMPARE(gercek, satirlar);
+    }
+
+    // Sales and returns by month: a return invoice is a return, not a sale.
+    void alisSatis()
+    {
+        const int ahmet = v->satici(QStringLiteral("Ahmet"));
+        const int c1 = v->cari(QStringLiteral("120.001"), QStringLiteral("IŞIK OTO"), ahmet);
+        v->kullanici(QStringLiteral("MUDUR"), 2, 0, ahmet, QStringLiteral("PC-M"));
+        v->hareket(c1, QDate(2024, 5, 3), QStringLiteral("Satış Faturası"), 1000, 0);
+        v->hareket(c1, QDate(2024, 5, 9), QStringLiteral("İade Faturası"), 0, 150);
+        v->hareket(c1, QDate(2024, 5, 20), QStringLiteral("Tahsilat"), 0, 500);
+        const erisim::Kullanici u = erisim::kullanici(db->store(), v->oturum(QStringLiteral("PC-M")));
+        const auto b = raporlar::alisSatis(db->store(), u, c1, QString(), QDate(2024, 5, 1), QDate(2024, 5, 31));
+        QVERIFY(b.has_value());
+        QCOMPARE(b->tablolar.size(), size_t(1));
+        QCOMPARE(b->tablolar[0].satirlar, (std::vector<QStringList>{
+                     {QStringLiteral("2024-05"), QStringLiteral("1.000,00"), QStringLiteral("150,00"),
+                      QStringLiteral("500,00"), QStringLiteral("0,00"), QStringLiteral("350,00")}}));
     }
 
     void icerikVeGidenKutusu()
