@@ -9,6 +9,7 @@
 #include "platform/services/services.h"
 #include "platform/widgets/animatedpicture.h"
 #include "platform/widgets/busyindicator.h"
+#include "platform/widgets/legend.h"
 #include "platform/widgets/marquee.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/pictures.h"
@@ -264,40 +265,7 @@ void TForm1::buildPages(QWidget *parent)
 
 void TForm1::buildLegend(QWidget *parent)
 {
-    auto *Panel3 = new QFrame(parent);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setFixedHeight(27);
-    auto *row = new QHBoxLayout(Panel3);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(2);
-    auto *title = new QLabel(QStringLiteral("Durum Açıklaması:    "), Panel3);
-    title->setFont(widgets::programFontPx(13, true));
-    title->setObjectName(QStringLiteral("Label4"));
-    row->addWidget(title);
-    const QList<std::pair<int, QString>> states = {
-        {1, QStringLiteral(" Stok mevcut  ")},
-        {2, QStringLiteral(" Telefon Açınız  ")},
-        {3, QStringLiteral(" Yolda  ")},
-        {5, QStringLiteral(" Tedarik Sürecinde ")},
-        {4, QStringLiteral(" Özel Sipariş  ")},
-        {0, QStringLiteral(" Yok  ")},
-    };
-    QPalette legendPalette = Panel3->palette();
-    legendPalette.setColor(QPalette::WindowText, QColor(0x43, 0x4C, 0x58));
-    for (const auto &[durum, caption] : states) {
-        auto *picture = new QLabel(Panel3);
-        picture->setObjectName(QStringLiteral("durumresim%1").arg(durum));
-        picture->setPixmap(widgets::statePicture(durum, 24));
-        picture->setAccessibleName(caption.trimmed());
-        auto *label = new QLabel(caption, Panel3);
-        label->setObjectName(QStringLiteral("durumyazi%1").arg(durum));
-        label->setFont(widgets::programFontPx(13, true));
-        label->setPalette(legendPalette);
-        row->addWidget(picture);
-        row->addWidget(label);
-    }
-    row->addStretch(1);
-    static_cast<QVBoxLayout *>(parent->layout())->addWidget(Panel3);
+    static_cast<QVBoxLayout *>(parent->layout())->addWidget(widgets::stateLegend(parent));
 }
 
 void TForm1::buildBottom(QWidget *parent)

@@ -36,18 +36,6 @@ const widgets::ImageList &resimListesi() // resim
     return list;
 }
 
-Kind durumResmi()
-{
-    return grid::statePicture(durumListesi(), {
-                                                  {0, 4, QStringLiteral("Yok")},
-                                                  {1, 0, QStringLiteral("Var")},
-                                                  {2, 8, QStringLiteral("Telefon Açınız")},
-                                                  {3, 2, QStringLiteral("Yolda")},
-                                                  {4, 1, QStringLiteral("Özel Sipariş")},
-                                                  {5, 5, QStringLiteral("Tedarik Sürecinde")},
-                                              });
-}
-
 Kind resimVar()
 {
     return grid::statePicture(resimListesi(), {{1, 0, QStringLiteral("Var")}, {0, -1, QStringLiteral("Yok")}});
@@ -144,6 +132,18 @@ grid::ViewOptions ortakSecenekler()
 }
 
 } // namespace
+
+grid::Kind durumResmi()
+{
+    return grid::statePicture(durumListesi(), {
+                                                  {0, 4, QStringLiteral("Yok")},
+                                                  {1, 0, QStringLiteral("Var")},
+                                                  {2, 8, QStringLiteral("Telefon Açınız")},
+                                                  {3, 2, QStringLiteral("Yolda")},
+                                                  {4, 1, QStringLiteral("Özel Sipariş")},
+                                                  {5, 5, QStringLiteral("Tedarik Sürecinde")},
+                                              });
+}
 
 QStringList fiyatBilgisiSatirlari(const FiyatBilgisiDegerleri &d)
 {

@@ -12,6 +12,9 @@ namespace katalog {
 // Name of the drawn price-information column of the stock list.
 inline constexpr const char *kFiyatBilgisi = "cxGrid1DBTableView1FiyatBilgisi";
 
+// The stock-state picture cell (DURUM 0–5) of every grid that lists parts.
+grid::Kind durumResmi();
+
 QList<grid::Column> stokListesiKolonlari();
 QList<grid::Column> yeniStokKolonlari();
 QList<grid::Column> kampanyaliKolonlari();

@@ -1,8 +1,6 @@
 #include "sepetkolonlari.h"
 
-#include "platform/widgets/pictures.h"
-
-#include <memory>
+#include "catalogue/stokkolonlari.h"
 
 namespace {
 
@@ -84,20 +82,6 @@ bool sayisalMi(const QString &alan)
     return false;
 }
 
-grid::Kind durumResmi()
-{
-    auto liste = std::make_shared<widgets::ImageList>(widgets::stateImages());
-    const QList<grid::ValuePicture> resimler{
-        {0, widgets::stateImageIndex(0), QStringLiteral("Yok")},
-        {4, widgets::stateImageIndex(4), QStringLiteral("Özel Sipariş")},
-        {3, widgets::stateImageIndex(3), QStringLiteral("Yolda")},
-        {1, widgets::stateImageIndex(1), QStringLiteral("Var")},
-        {5, widgets::stateImageIndex(5), QStringLiteral("Tedarik Sürecinde")},
-        {2, widgets::stateImageIndex(2), QStringLiteral("Telefon Açınız")},
-    };
-    return grid::statePicture(grid::Images([liste](int i) { return liste->pixmap(i); }), resimler);
-}
-
 } // namespace
 
 QList<grid::Column> SepetKolonlari()
@@ -117,7 +101,7 @@ QList<grid::Column> SepetKolonlari()
             c.kind = grid::checkBox(1, 0);
             c.searchable = false;
         } else if (c.field == QLatin1String("DURUM")) {
-            c.kind = durumResmi();
+            c.kind = katalog::durumResmi();
         } else if (c.field == QLatin1String("INDIRIMYAZI")) {
             c.kind = grid::label();
         } else if (sayisalMi(c.field)) {

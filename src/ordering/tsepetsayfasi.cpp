@@ -1,7 +1,6 @@
 #include "tsepetsayfasi.h"
 
 #include "sepetkolonlari.h"
-#include "sepettoplam.h"
 #include "tsiparispaneli.h"
 
 #include "catalogue/sepeteekle.h"
@@ -15,6 +14,7 @@
 #include "remote/uzakcagri.h"
 #include "session/async.h"
 #include "session/ortak.h"
+#include "session/sepettoplam.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

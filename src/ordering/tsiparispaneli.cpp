@@ -1,6 +1,5 @@
 #include "tsiparispaneli.h"
 
-#include "sepettoplam.h"
 #include "tonaysip.h"
 #include "tradiogrubu.h"
 
@@ -9,9 +8,9 @@
 #include "remote/sonuclar.h"
 #include "remote/uzakcagri.h"
 #include "session/ortak.h"
+#include "session/ttoplampaneli.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,21 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor kYaziRengi(0x43, 0x4C, 0x58);
-
-QLabel *toplamEtiketi(QWidget *parent, const char *name, const QString &text, bool kalin, Qt::Alignment hiza)
-{
-    auto *l = new QLabel(text, parent);
-    if (name)
-        l->setObjectName(QLatin1String(name));
-    l->setFont(widgets::programFontPx(13, kalin));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, kYaziRengi);
-    l->setPalette(p);
-    l->setAlignment(hiza | Qt::AlignVCenter);
-    return l;
-}
 
 void uyari(const QString &yazi)
 {
@@ -114,36 +98,7 @@ void TSiparisPaneli::buildTypes()
 
 void TSiparisPaneli::buildTotals()
 {
-    Panel6 = new QWidget(this);
-    Panel6->setObjectName(QStringLiteral("Panel6"));
-    Panel6->setMinimumWidth(200); // the whole panel still fits a 1024-pixel screen
-    auto *tl = new QGridLayout(Panel6);
-    tl->setContentsMargins(6, 2, 6, 2);
-    tl->setVerticalSpacing(0);
-    struct Satir {
-        const char *baslik;
-        const char *ad;
-        const char *ilk;
-        QLabel **etiket;
-    };
-    const Satir satirlar[] = {
-        {"Toplam:", "aratoplaml", "Aratoplam:", &aratoplaml},
-        {"İndirim Toplam:", "indiriml", "İndirim Toplam:", &indiriml},
-        {"Ara Toplam:", "nettutarl", "İndirim Toplam:", &nettutarl},
-        {"Vergi:", "vergil", "Vergi:", &vergil},
-        {"Genel Toplam:", "geneltoplaml", "Genel Toplam:", &geneltoplaml},
-    };
-    int r = 0;
-    for (const Satir &s : satirlar) {
-        const bool son = r == 4;
-        const QString baslik = QString::fromUtf8(s.baslik);
-        tl->addWidget(toplamEtiketi(Panel6, nullptr, baslik, son, Qt::AlignLeft), r, 0);
-        *s.etiket = toplamEtiketi(Panel6, s.ad, QString::fromUtf8(s.ilk), son, Qt::AlignRight);
-        (*s.etiket)->setAccessibleName(baslik);
-        tl->addWidget(*s.etiket, r, 1);
-        ++r;
-    }
-    tl->setColumnStretch(1, 1);
+    Panel6 = new TToplamPaneli(this);
     layout()->addWidget(Panel6);
 }
 
@@ -174,11 +129,7 @@ void TSiparisPaneli::buildButtons()
 
 void TSiparisPaneli::ToplamlariYaz(const TSepetToplam &t)
 {
-    aratoplaml->setText(TutarYazisi(t.ara));
-    indiriml->setText(TutarYazisi(t.ind));
-    vergil->setText(TutarYazisi(t.vergi));
-    nettutarl->setText(TutarYazisi(t.net));
-    geneltoplaml->setText(TutarYazisi(t.genel));
+    Panel6->Yaz(t);
 }
 
 void TSiparisPaneli::TeslimKargoTurleriYukle()
@@ -271,7 +222,7 @@ void TSiparisPaneli::Button1Click()
 
     TONAYSIP onay(window());
     onay.Label2->setText(SiparisOzetiYaz({sbilgi.ADI, sbilgi.CariAdi, teslimbox->Metin(teslim),
-                                          boxkargo->Metin(kargoTuru), geneltoplaml->text(), firmaAdi, aciklama()}));
+                                          boxkargo->Metin(kargoTuru), Panel6->geneltoplaml->text(), firmaAdi, aciklama()}));
     onay.Label3->setText(m_bakiyeUyarisi ? m_bakiyeUyarisi() : QString());
     if (services::current().execModal(onay) != QDialog::Accepted)
         return;

@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TRadioGrubu;
 class TSQLConnection;
+class TToplamPaneli;
 struct TSepetToplam;
 
 // What the order panel needs of the cart tab.
@@ -50,12 +51,7 @@ public:
     QLabel *uyarikargo = nullptr;
     QGroupBox *mesajGrubu = nullptr;
     QPlainTextEdit *aciklamagir = nullptr;
-    QWidget *Panel6 = nullptr;
-    QLabel *aratoplaml = nullptr;
-    QLabel *indiriml = nullptr;
-    QLabel *nettutarl = nullptr;
-    QLabel *vergil = nullptr;
-    QLabel *geneltoplaml = nullptr;
+    TToplamPaneli *Panel6 = nullptr; // the totals of the marked lines
     QPushButton *Button1 = nullptr; // "Gönder"
     QPushButton *Button2 = nullptr; // "Excel Kaydet"
 

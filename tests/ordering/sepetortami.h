@@ -4,6 +4,7 @@
 
 #include "ordering/tsepetsayfasi.h"
 #include "ordering/tsiparispaneli.h"
+#include "session/ttoplampaneli.h"
 
 #include "core/store.h"
 #include "platform/grid/datagrid.h"
@@ -134,7 +135,7 @@ public:
 
     QStringList toplamlar() const
     {
-        const TSiparisPaneli &p = *sayfa->Panel4;
+        const TToplamPaneli &p = *sayfa->Panel4->Panel6;
         return {p.aratoplaml->text(), p.indiriml->text(), p.nettutarl->text(), p.vergil->text(),
                 p.geneltoplaml->text()};
     }

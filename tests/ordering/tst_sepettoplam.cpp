@@ -1,7 +1,7 @@
 // Totals of the marked cart lines and the order summary text.
 
-#include "ordering/sepettoplam.h"
 #include "ordering/tonaysip.h"
+#include "session/sepettoplam.h"
 
 #include "platform/dataset/clientdataset.h"
 

@@ -1,8 +1,9 @@
 #include "sepettoplam.h"
 
+#include "ortak.h"
+
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/formatfloat.h"
-#include "session/ortak.h"
 
 namespace {
 
@@ -19,8 +20,9 @@ double sayi(const data::Field *f)
 
 } // namespace
 
-TSepetToplam SepetToplamiHesapla(data::ClientDataSet &ds)
+TSepetToplam SepetToplamiHesapla(data::ClientDataSet &ds, ToplamSatirlari satirlar)
 {
+    const bool hepsi = satirlar == ToplamSatirlari::Hepsi;
     TSepetToplam t;
     if (ds.Active()) {
         const data::Field *sec = ds.FindField(QStringLiteral("SEC"));
@@ -28,7 +30,7 @@ TSepetToplam SepetToplamiHesapla(data::ClientDataSet &ds)
         const data::Field *indirim = ds.FindField(QStringLiteral("INDIRIMTUTAR"));
         ds.First();
         while (!ds.Eof()) {
-            if (sec && !sec->IsNull() && sayi(sec) == 1.0) {
+            if (hepsi || (sec && !sec->IsNull() && sayi(sec) == 1.0)) {
                 t.ara = IkiHaneYuvarla(t.ara + sayi(tutar));
                 t.ind = IkiHaneYuvarla(t.ind + sayi(indirim));
             }
@@ -44,4 +46,9 @@ TSepetToplam SepetToplamiHesapla(data::ClientDataSet &ds)
 QString TutarYazisi(double value)
 {
     return data::FormatFloat(QStringLiteral("#,###,##0.00"), value);
+}
+
+QString GenelToplamYazisi(double value)
+{
+    return data::FormatFloat(QStringLiteral("#,###,##00.00"), value);
 }
