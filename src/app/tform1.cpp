@@ -4,6 +4,10 @@
 #include "catalogue/tkampanyalisayfasi.h"
 #include "catalogue/tstoklistesisayfasi.h"
 #include "catalogue/tyenistoklarsayfasi.h"
+#include "history/gecmisbaglam.h"
+#include "history/tbakiyelersekmesi.h"
+#include "history/tcariekstresayfasi.h"
+#include "history/toncekisiparislersayfasi.h"
 #include "ordering/tsepetsayfasi.h"
 #include "platform/services/mesaj.h"
 #include "platform/services/services.h"
@@ -17,6 +21,7 @@
 #include "session/async.h"
 #include "session/kimlik.h"
 #include "session/kurulum.h"
+#include "session/ortak.h"
 #include "session/tgirisform.h"
 
 #include <QApplication>
@@ -364,6 +369,17 @@ void TForm1::buildPageContents()
     kb.sekmeBasligi = [this](const QString &t) { setTabCaption(skampanyali, t); };
     kampanyali = new TKampanyaliSayfasi(kb, skampanyali);
     fillTab(skampanyali, kampanyali);
+
+    const TGecmisBaglam gecmisBaglam{bagc, sbilgi, this};
+    oncekiler = new TOncekiSiparislerSayfasi(gecmisBaglam, gifoncekiler, sonceki);
+    fillTab(sonceki, oncekiler);
+    ekstre = new TCariEkstreSayfasi(gecmisBaglam, gifekstre, sccariekstre);
+    fillTab(sccariekstre, ekstre);
+    bakiyeler = new TBakiyelerSekmesi(gecmisBaglam, sTabbakiyeler);
+    fillTab(sTabbakiyeler, bakiyeler);
+    connect(stokListesi, &TStokListesiSayfasi::siparisleriGosterIstendi, this, [this](int stokno) {
+        HataGostererek([&] { gecmis::SiparisHareketleriGoster(TGecmisBaglam{bagc, sbilgi, this}, stokno); });
+    });
 
     connect(sPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (sPageControl1->widget(index) == ssepet)

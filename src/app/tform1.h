@@ -14,7 +14,10 @@
 #include <functional>
 
 class QFrame;
+class TBakiyelerSekmesi;
+class TCariEkstreSayfasi;
 class TKampanyaliSayfasi;
+class TOncekiSiparislerSayfasi;
 class TSepetSayfasi;
 class TStokListesiSayfasi;
 class TYeniStoklarSayfasi;
@@ -94,6 +97,9 @@ public:
     TSepetSayfasi *sepetSayfasi = nullptr;
     TYeniStoklarSayfasi *yeniler = nullptr;
     TKampanyaliSayfasi *kampanyali = nullptr;
+    TOncekiSiparislerSayfasi *oncekiler = nullptr;
+    TCariEkstreSayfasi *ekstre = nullptr;
+    TBakiyelerSekmesi *bakiyeler = nullptr;
     // Bottom.
     widgets::Marquee *kayanyazi = nullptr;
     widgets::Marquee *RealTimeMarquee1 = nullptr;

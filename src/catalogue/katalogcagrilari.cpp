@@ -19,25 +19,13 @@
 
 namespace {
 
-// Suspends a dataset's bound controls for one fill, also when the fill throws.
-class KontrollerKapali {
-public:
-    explicit KontrollerKapali(data::ClientDataSet &ds) : m_ds(ds) { m_ds.DisableControls(); }
-    ~KontrollerKapali() { m_ds.EnableControls(); }
-    KontrollerKapali(const KontrollerKapali &) = delete;
-    KontrollerKapali &operator=(const KontrollerKapali &) = delete;
-
-private:
-    data::ClientDataSet &m_ds;
-};
-
 // Fills `veri` with the packet `cagri` returns, over the load's clone opened without a message.
 // Returns true when the connection could not be opened; an error of the call propagates.
 template <class Cagri>
 bool paketiYukle(TSQLConnection &klon, data::ClientDataSet &veri, int &kayitSayisi, Cagri cagri)
 {
     const bool acildi = UzakCagri(klon, Acilis::Sessiz, [&](TServerMethods1Client &proxy) {
-        KontrollerKapali kapali(veri);
+        data::DisabledControls kapali(veri);
         PaketiYukle(veri, cagri(proxy), klon.KodSayfasi);
         kayitSayisi = veri.RecordCount();
         SayiAlanlariniBicimle(veri);

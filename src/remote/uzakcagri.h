@@ -31,6 +31,7 @@ enum class Acilis {
     Bildir,   // BaglantiKur with report 1: 11 attempts, then the connection message
     Sessiz,   // BaglantiKur with report 0: 11 attempts, nothing shown (the caller reports)
     Dogrudan, // one attempt; a failure raises the connection's error
+    DogrudanBildir, // one attempt; a failure shows the connection message
 };
 
 namespace uzak_detay {
@@ -38,7 +39,7 @@ bool ac(TSQLConnection &baglanti, Acilis acilis);
 }
 
 // Runs fn(TServerMethods1Client &) on `baglanti`; false when the connection could not be
-// opened (fn did not run).
+// opened (fn did not run; Dogrudan raises instead).
 template <class Fn>
 bool UzakCagri(TSQLConnection &baglanti, Acilis acilis, Fn &&fn)
 {

@@ -3,6 +3,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/dataset/formatfloat.h"
 #include "remote/baglanti.h"
+#include "remote/sonuclar.h"
 
 void UzakBildirimleriniKur()
 {
@@ -30,6 +31,15 @@ void SayiAlanlariniBicimle(data::ClientDataSet &ds)
         if (f.DataType() == data::FieldType::Double)
             f.SetDisplayFormat(QStringLiteral("#,###,##0.00"));
     }
+}
+
+void SatirlariDoldur(TDBXReader *okuyucu, data::ClientDataSet &ds)
+{
+    if (!okuyucu)
+        throw EDBXError(QStringLiteral("The server sent no rows"));
+    data::DisabledControls kapali(ds);
+    OkuyucuyuKopyala(*okuyucu, ds);
+    SayiAlanlariniBicimle(ds);
 }
 
 bool VeriVarmi(const data::ClientDataSet &ds)

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 
+class TDBXReader;
 namespace data {
 class ClientDataSet;
 }
@@ -41,6 +42,9 @@ void HataGostererek(const std::function<void()> &isi);
 
 // Gives every plain floating-point field (not currency, not BCD) the format "#,###,##0.00".
 void SayiAlanlariniBicimle(data::ClientDataSet &ds);
+// Copies the reader's rows into the dataset with its controls suspended, then gives its
+// floating-point fields the money format. No reader (the server sent none) is an error.
+void SatirlariDoldur(TDBXReader *okuyucu, data::ClientDataSet &ds);
 // True when the dataset is open and holds a record.
 bool VeriVarmi(const data::ClientDataSet &ds);
 // True when a record has SEC = 1; leaves the cursor on the first such record, or at the end.

@@ -460,6 +460,7 @@ void TestProxy::uzakCagri_data()
     QTest::newRow("no server, silent") << int(Acilis::Sessiz) << 1000 << 1 << false << QString() << 0;
     QTest::newRow("direct, opened") << int(Acilis::Dogrudan) << 0 << 1 << true << QString() << 0;
     QTest::newRow("direct, no server") << int(Acilis::Dogrudan) << 1 << 1 << false << QStringLiteral("EIdSocketError") << 0;
+    QTest::newRow("direct, reported") << int(Acilis::DogrudanBildir) << 1 << 1 << false << QString() << 1;
 }
 
 void TestProxy::uzakCagri()
@@ -500,7 +501,7 @@ void TestProxy::uzakCagri()
     QCOMPARE(rec.messageTexts().size(), messages);
     if (messages)
         QCOMPARE(rec.messageTexts().first(), BaglantiKurulamiyorMetni());
-    if (Acilis(acilis) == Acilis::Dogrudan)
+    if (Acilis(acilis) == Acilis::Dogrudan || Acilis(acilis) == Acilis::DogrudanBildir)
         QCOMPARE(s.connects.load(), 1);
 }
 

@@ -258,4 +258,16 @@ private:
     std::vector<std::unique_ptr<Column>> m_columns; // staged content, swapped in by finish()
 };
 
+// Suspends a dataset's bound controls for one fill, also when the fill throws.
+class DisabledControls {
+public:
+    explicit DisabledControls(ClientDataSet &ds) : m_ds(ds) { m_ds.DisableControls(); }
+    ~DisabledControls() { m_ds.EnableControls(); }
+    DisabledControls(const DisabledControls &) = delete;
+    DisabledControls &operator=(const DisabledControls &) = delete;
+
+private:
+    ClientDataSet &m_ds;
+};
+
 } // namespace data

@@ -1,0 +1,81 @@
+#include "tayrinti_siparis.h"
+
+#include "gecmiskolonlari.h"
+#include "gecmisortak.h"
+#include "tsiparisdippaneli.h"
+
+#include "platform/grid/datagrid.h"
+#include "platform/widgets/theme.h"
+#include "remote/uzakcagri.h"
+#include "session/ortak.h"
+#include "session/sepettoplam.h"
+#include "session/ttoplampaneli.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Tayrinti_siparis::Tayrinti_siparis(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("ayrinti_siparis"));
+    setWindowTitle(QStringLiteral("Sipariş Ayrıntısı"));
+    setFont(widgets::programFontPx(11));
+    resize(1284, 602);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    cxGrid2 = gecmis::izgaraKur(this, "cxGrid2", "cxGridDBTableView1", gecmis::siparisAyrintiKolonlari(),
+                                gecmis::gecmisSecenekleri());
+    cxGrid2->setFooterSummaries({
+        {QStringLiteral("VERILISTARIHI"), grid::SummaryKind::Count, {}, {}},
+        {QStringLiteral("MIKTAR"), grid::SummaryKind::Sum, {}, {}},
+        {QStringLiteral("KALAN"), grid::SummaryKind::Sum, {}, {}},
+    });
+    cxGrid2->setDataSet(&sepet);
+    Panel1 = new TSiparisDipPaneli(this);
+    l->addWidget(cxGrid2, 1);
+    l->addWidget(Panel1);
+    connect(cxGrid2, &grid::DataGrid::resized, this, &Tayrinti_siparis::KolonlariAyarla);
+    connect(Panel1->Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Panel1->Button2, &QPushButton::clicked, this, [this] { gecmis::excelKaydet(cxGrid2, this); });
+}
+
+Tayrinti_siparis::~Tayrinti_siparis()
+{
+    // The grid goes first: it lets go of the dataset it shows.
+    delete cxGrid2;
+}
+
+bool Tayrinti_siparis::Yukle(TSQLConnection &bagc, int carino, int idno)
+{
+    if (!UzakCagri(bagc, Acilis::Bildir,
+                   [&](TServerMethods1Client &p) { SatirlariDoldur(p.SiparisAyrintisi2(carino, idno), sepet); }))
+        return false;
+    return UzakCagri(bagc, Acilis::Bildir, [&](TServerMethods1Client &p) {
+        if (const TSiparisDipAyrinti *dip = p.SiparisAytintisiDip(0, idno))
+            asagi.Kopyala(*dip);
+    });
+}
+
+void Tayrinti_siparis::SepetHesapla()
+{
+    TSepetToplam t;
+    {
+        data::DisabledControls kapali(sepet);
+        t = SepetToplamiHesapla(sepet, ToplamSatirlari::Hepsi);
+    }
+    Panel1->toplam->Yaz(t, true);
+    DipBilgileriYaz();
+}
+
+void Tayrinti_siparis::DipBilgileriYaz()
+{
+    Panel1->DipYaz(asagi, true);
+    gecmis::pencereYerlestir(this, 50, -1, 100, 150);
+}
+
+void Tayrinti_siparis::KolonlariAyarla()
+{
+    cxGrid2->beginUpdate();
+    cxGrid2->applyWeights();
+    cxGrid2->endUpdate();
+}

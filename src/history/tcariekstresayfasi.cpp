@@ -1,0 +1,111 @@
+#include "tcariekstresayfasi.h"
+
+#include "gecmiskolonlari.h"
+#include "gecmisortak.h"
+
+#include "platform/grid/datagrid.h"
+#include "platform/widgets/menus.h"
+#include "remote/records/baglantiu.h"
+#include "remote/uzakcagri.h"
+#include "session/ortak.h"
+#include "session/sekmeyukleyici.h"
+
+#include <QMenu>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+void EkstreBakiyeHesapla(data::ClientDataSet &ekstre)
+{
+    if (!ekstre.Active())
+        return;
+    data::DisabledControls kapali(ekstre);
+    data::Field &bakiye = ekstre.FieldByName(QStringLiteral("BAKIYE"));
+    data::Field &taraf = ekstre.FieldByName(QStringLiteral("D"));
+    const data::Field &borc = ekstre.FieldByName(QStringLiteral("BORC"));
+    const data::Field &alacak = ekstre.FieldByName(QStringLiteral("ALACAK"));
+    double toplam = 0;
+    for (ekstre.First(); !ekstre.Eof(); ekstre.Next()) {
+        ekstre.Edit();
+        toplam += borc.AsFloat() - alacak.AsFloat();
+        bakiye.SetAsFloat(toplam);
+        taraf.SetAsString(toplam > 0 ? QStringLiteral("B") : toplam < 0 ? QStringLiteral("A") : QStringLiteral(" "));
+        ekstre.Post();
+    }
+    ekstre.First();
+}
+
+TCariEkstreSayfasi::TCariEkstreSayfasi(const TGecmisBaglam &baglam, widgets::BusyIndicator *gifekstre,
+                                       QWidget *parent)
+    : QWidget(parent), m_baglam(baglam)
+{
+    setObjectName(QStringLiteral("CariEkstreSayfasi"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    grid::ViewOptions o = gecmis::gecmisSecenekleri();
+    o.sorting = false; // the running balance reads top to bottom
+    cxGrid5 = gecmis::izgaraKur(this, "cxGrid5", "cxGridDBTableView4", gecmis::ekstreKolonlari(), o, 15);
+    cxGrid5->setFooterSummaries({
+        {QStringLiteral("BORC"), grid::SummaryKind::Sum, {}, {}},
+        {QStringLiteral("ALACAK"), grid::SummaryKind::Sum, {}, {}},
+    });
+    cxGrid5->setDataSet(m_ekstre.get());
+    l->addWidget(cxGrid5);
+
+    popekstre = new QMenu(this);
+    popekstre->setObjectName(QStringLiteral("popekstre"));
+    H1 = widgets::menuItem(popekstre, "H1", QStringLiteral("Hareket İncele"));
+    cxGrid5->setPopupMenu(popekstre);
+    connect(H1, &QAction::triggered, this, &TCariEkstreSayfasi::H1Click);
+    connect(cxGrid5, &grid::DataGrid::doubleClicked, this, &TCariEkstreSayfasi::H1Click);
+
+    m_yukleyici = new TSekmeYukleyici(gifekstre, cxGrid5, m_ekstre.get(), this);
+}
+
+TCariEkstreSayfasi::~TCariEkstreSayfasi()
+{
+    delete cxGrid5;
+}
+
+bool TCariEkstreSayfasi::yukleniyor() const
+{
+    return m_yukleyici->yukleniyor();
+}
+
+void TCariEkstreSayfasi::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        Yukle();
+}
+
+bool TCariEkstreSayfasi::CariEkstreYukle(TSQLConnection &klon, int carino, data::ClientDataSet &ekstre)
+{
+    try {
+        const bool acildi = UzakCagri(klon, Acilis::Sessiz,
+                                      [&](TServerMethods1Client &p) { SatirlariDoldur(p.CariEkstreVer(carino), ekstre); });
+        return !acildi;
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
+void TCariEkstreSayfasi::Yukle()
+{
+    std::shared_ptr<TSQLConnection> klon = m_baglam.bagc.Clone();
+    const int carino = m_baglam.sbilgi.CARINO;
+    std::shared_ptr<data::ClientDataSet> ekstre = m_ekstre;
+    m_yukleyici->Yukle([klon, carino, ekstre] { return CariEkstreYukle(*klon, carino, *ekstre); },
+                       [this](bool hata) {
+                           EkstreBakiyeHesapla(*m_ekstre);
+                           Q_EMIT yuklendi(hata);
+                       });
+}
+
+void TCariEkstreSayfasi::H1Click()
+{
+    const QVariant idno = cxGrid5->focusedValue(QStringLiteral("IDNO"));
+    if (cxGrid5->focusedRow() < 0 || !idno.isValid())
+        return;
+    const QString turadi = cxGrid5->focusedValue(QStringLiteral("TURADI")).toString();
+    HataGostererek([&] { gecmis::HareketiGoster(m_baglam, turadi, idno.toInt()); });
+}
