@@ -1,0 +1,98 @@
+#pragma once
+// Shared fixture of the history tests: an in-process server, the program's connection to it, a
+// logged-in customer, orders made the way the program makes them (cart lines, then SiparisKaydet)
+// and statement movements.
+
+#include "history/gecmisbaglam.h"
+
+#include "core/store.h"
+#include "platform/services/recorder.h"
+#include "remote/baglanti.h"
+#include "session/async.h"
+#include "session/ortak.h"
+#include "support/resimkaydet.h"
+#include "support/testsunucusu.h"
+
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <utility>
+#include <vector>
+
+class GecmisOrtami {
+public:
+    GecmisOrtami()
+    {
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        bagc.SetParam(QStringLiteral("HostName"), sunucu.host());
+        bagc.SetParam(QStringLiteral("Port"), QString::number(sunucu.port()));
+        bagc.SetParam(QStringLiteral("ConnectTimeout"), QStringLiteral("2000"));
+        m_bekleme = BaglantiBeklemesiAyarla([](std::chrono::milliseconds) {});
+        UzakBildirimleriniKur();
+    }
+    ~GecmisOrtami()
+    {
+        for (int i = 0; i < 1000 && !waitForBackgroundWork(0); ++i)
+            QTest::qWait(10);
+        BaglantiBeklemesiAyarla(m_bekleme);
+    }
+    GecmisOrtami(const GecmisOrtami &) = delete;
+    GecmisOrtami &operator=(const GecmisOrtami &) = delete;
+
+    // A customer of this kind logs in.
+    void musteriGirer(int musteriTipi = 0)
+    {
+        const auto m = sunucu.veri().musteri(QStringLiteral("YILDIZ OTO YEDEK PARÇA"), {}, musteriTipi);
+        sbilgi = m.oturum;
+        m_teslimat = sunucu.veri().teslimat();
+    }
+
+    // An order of these lines (stock code, quantity) with the customer's note; its IDNO.
+    int siparis(const std::vector<std::pair<QString, double>> &satirlar, const QString &not_ = {})
+    {
+        for (const auto &[kod, miktar] : satirlar)
+            sunucu.veri().sepet(sbilgi.CARINO, stokNo(kod), miktar);
+        if (!sunucu.yontemler().SiparisKaydet(sbilgi, sbilgi.CARINO, m_teslimat.teslim, m_teslimat.kargoTuru, not_,
+                                               sbilgi.Sirano, m_teslimat.firma))
+            qFatal("the order was not taken");
+        return sql(QStringLiteral("SELECT MAX(idno) FROM siparisler")).toInt();
+    }
+
+    int stokNo(const QString &kod)
+    {
+        const QVariant v = sql(QStringLiteral("SELECT stokno FROM stoklar WHERE kod = ?"), {kod});
+        if (v.isValid())
+            return v.toInt();
+        return sunucu.veri().stok(testsupport::StokTanimi(kod, kod + QStringLiteral(" PARÇA")));
+    }
+
+    // Runs SQL on the server's database; the first value of the first row.
+    QVariant sql(const QString &komut, const QVariantList &degerler = {})
+    {
+        QVariant sonuc;
+        sunucu.store().transaction([&](QSqlDatabase &d) {
+            QSqlQuery q(d);
+            q.prepare(komut);
+            for (const QVariant &v : degerler)
+                q.addBindValue(v);
+            if (!q.exec())
+                qFatal("%s", qPrintable(q.lastError().text()));
+            if (q.next())
+                sonuc = q.value(0);
+        });
+        return sonuc;
+    }
+
+    TGecmisBaglam baglam() { return TGecmisBaglam{bagc, sbilgi, nullptr}; }
+
+    services::Recorder kayit;
+    testsupport::TestSunucusu sunucu;
+    TSQLConnection bagc;
+    TSonucBilgisi sbilgi;
+
+private:
+    testsupport::VeriInsasi::Teslimat m_teslimat;
+    BaglantiBeklemesi m_bekleme;
+};
