@@ -198,7 +198,8 @@ QList<grid::Column> ekstreKolonlari()
 {
     QList<grid::Column> cols = kolonlar("cxGridDBTableView4", {
                                                                   {"CARINO", nullptr, false, 1, 84, false},
-                                                                  {"TARIH", "Tarih", true, 1, 84, true},
+                                                                  // wide enough for a date in the 15-pixel font
+                                                                  {"TARIH", "Tarih", true, 1, 100, true},
                                                                   {"TURADI", "Tür Adı", true, 1, 244, true},
                                                                   {"EVRAK", "Evrak No", true, 1, 180, true},
                                                                   {"BORC", "Borç", true, 1, 130, true},
