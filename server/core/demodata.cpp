@@ -1,14 +1,13 @@
 #include "demodata.h"
 
+#include "demogecmis.h"
 #include "demokatalog.h"
 #include "ortak.h"
-#include "pricing.h"
 #include "resimler.h"
 #include "turkish.h"
 
 #include <QDateTime>
 
-#include <cmath>
 #include <map>
 
 namespace server {
@@ -105,11 +104,12 @@ void demoVerisiYukle(Store &store, const DemoSecenekleri &s)
         katalog(d, z, s.parcaSayisi, s.resimler, stoklar);
 
         // Delivery and cargo.
-        Hazir teslim(d, QStringLiteral("INSERT INTO teslim_turleri (adi, sira) VALUES (?, ?)"));
+        Hazir teslim(d, QStringLiteral("INSERT INTO teslim_turleri (adi, sira) VALUES (?, ?) RETURNING id"));
         int sira = 0;
+        std::vector<int> teslimTurleri;
         for (const QString &t : {QStringLiteral("Gel Al"), QStringLiteral("Kargo ile Gönderim"),
                                  QStringLiteral("Servis Aracı ile Teslim")})
-            teslim.calistir({t, ++sira});
+            teslimTurleri.push_back(teslim.id({t, ++sira}));
         Hazir kargoTuru(d, QStringLiteral("INSERT INTO kargo_turleri (adi, sira) VALUES (?, ?) RETURNING id"));
         Hazir kargoFirma(d, QStringLiteral("INSERT INTO kargo_firmalari (kargoturu, adi, uyari) VALUES (?, ?, ?)"));
         const int anlasmali = kargoTuru.id({QStringLiteral("Anlaşmalı Kargo"), 1});
@@ -187,6 +187,7 @@ void demoVerisiYukle(Store &store, const DemoSecenekleri &s)
                                           " VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING sirano"));
         Hazir bilgisayar(d, QStringLiteral("INSERT INTO bilgisayarlar (bilgisayarid, kullanici, kayittarihi) VALUES (?, ?, ?)"));
         std::map<int, int> cariKullanicisi;
+        std::map<int, int> temsilciKullanicisi; // representative -> his user
         const QString kayit = tarihYazi(bugun.addDays(-200), 9 * 3600);
         for (const DemoKullanici &u : demoKullanicilari()) {
             const bool temsilci = u.musteriTipi == 1 || u.musteriTipi == 2;
@@ -198,6 +199,8 @@ void demoVerisiYukle(Store &store, const DemoSecenekleri &s)
             bilgisayar.calistir({QString::fromUtf8(u.bilgisayarId), no, kayit});
             if (!temsilci)
                 cariKullanicisi[carino] = no;
+            else if (u.musteriTipi == 1)
+                temsilciKullanicisi[sat] = no;
         }
         for (size_t i = 3; i < cariler.size(); ++i) {
             const int carino = cariler[i];
@@ -232,119 +235,22 @@ void demoVerisiYukle(Store &store, const DemoSecenekleri &s)
                                 stoklar[size_t(z.aralik(0, int(stoklar.size()) - 1))]});
         }
 
-        // Orders, and invoices for what was delivered.
-        Hazir siparis(d, QStringLiteral("INSERT INTO siparisler (carino, tarih, teslimid, kargoid, kargofirma, aciklama,"
-                                        " bizimmesaj, saticinotu, verenid, durum) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                                        " RETURNING idno"));
-        Hazir satir(d, QStringLiteral("INSERT INTO siparis_satirlari (idno, sepetsirano, stokno, barkod, stokadi, miktar,"
-                                      " teslimedilen, kalan, kdv, fiyat, ilkfiyat, isk1, isk2, k, verenid)"
-                                      " SELECT ?, ?, stokno, kod, adi, ?, ?, ?, kdv, fiyat1, fiyat1, ?, ?, 0, ?"
-                                      " FROM stoklar WHERE stokno = ? RETURNING fiyat, kdv, stokno"));
-        Hazir hareket(d, QStringLiteral("INSERT INTO cari_hareketler (carino, tarih, turadi, evrakno, borc, alacak,"
-                                        " aciklama, vade, saticino) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING idno"));
-        Hazir faturaSatiri(d, QStringLiteral("INSERT INTO fatura_satirlari (idno, stokno, miktar, fiyat, isk1, isk2, kdv,"
-                                             " masraf, aciklama) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        Hazir tahsilat(d, QStringLiteral("INSERT INTO tahsilat_satirlari (idno, tarih, turu, cins, vade, tutar, aciklama,"
-                                         " evrakno, ref, saat) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        Hazir sanalpos(d, QStringLiteral("INSERT INTO sanalpos (idno, tarih, kartsahibi, kartno, banka, taksit, tutar,"
-                                         " onaykodu) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        const std::vector<QString> notlar = {QString(), QString(), QStringLiteral("Acil lütfen."),
-                                             QStringLiteral("Öğleden önce teslim edilirse sevinirim."),
-                                             QStringLiteral("Faturayı şirket adına kesiniz.")};
-        int evrak = 1000;
+        // Orders, invoices, returns, collections and payments: DEMO's year by plan, the others'
+        // drawn. DEMO has dice of its own, so its history stays put when the others' changes.
+        demo::GecmisOrtami ortam;
+        ortam.bugun = bugun;
+        ortam.teslimTurleri = teslimTurleri;
+        ortam.kargoFirmalari = firmalar;
+        demo::GecmisYazici gecmis(d, ortam);
         for (size_t ci = 0; ci < cariler.size(); ++ci) {
             const int carino = cariler[ci];
-            const int vade = scalar(d, QStringLiteral("SELECT vade FROM cariler WHERE carino = ?"), {carino}, 30).toInt();
-            double i1, i2;
-            iskontolar(carino, i1, i2);
-            double bakiye = 0;
-            // An opening balance carried over.
-            const double devir = fiyatYuvarla(z.aralik(0, 40) * 250.0);
-            if (devir > 0) {
-                hareket.id({carino, tarihYazi(bugun.addDays(-180), 8 * 3600), QStringLiteral("Devir"),
-                            QStringLiteral("DVR%1").arg(carino), devir, 0.0, QStringLiteral("Önceki dönemden devir"), 0,
-                            cariSaticisi[carino]});
-                bakiye += devir;
-            }
-            const int siparisSayisi = ci == 0 ? 12 : z.aralik(2, 9);
-            for (int k = 0; k < siparisSayisi; ++k) {
-                const int gun = z.aralik(0, 170);
-                const QDate tarih = bugun.addDays(-gun);
-                int durum;
-                if (gun > 30)
-                    durum = z.olasilik(0.9) ? Tamamlandi : (z.olasilik(0.5) ? SevkEdildi : Iptal);
-                else
-                    durum = z.sec(std::vector<int>{Alindi, Alindi, Onaylandi, Goruldu, ParcaliHazirlandi, Hazirlandi, SevkEdildi, Tamamlandi});
-                const int kargo = z.sec(std::vector<int>{anlasmali, aliciOdemeli, ambar});
-                const int idno = siparis.id({carino, tarihYazi(tarih, z.aralik(8 * 3600, 18 * 3600)), z.aralik(1, 3), kargo,
-                                             z.sec(firmalar[kargo]), z.sec(notlar),
-                                             durum >= Onaylandi ? QStringLiteral("Siparişiniz işleme alınmıştır.") : QString(),
-                                             z.olasilik(0.25) ? QStringLiteral("Müşteri vadeli çalışıyor, hatırlatınız.") : QString(),
-                                             cariKullanicisi[carino], durum});
-                std::vector<FaturaSatiri> faturaSatirlari;
-                std::vector<int> faturaStoklari;
-                const int satirSayisi = z.aralik(1, 7);
-                for (int l = 0; l < satirSayisi; ++l) {
-                    const double miktar = z.aralik(1, 12);
-                    double teslimAdet = 0;
-                    if (durum == Tamamlandi || durum == SevkEdildi)
-                        teslimAdet = z.olasilik(0.85) ? miktar : std::floor(miktar / 2);
-                    else if (durum == ParcaliHazirlandi || durum == Hazirlandi)
-                        teslimAdet = z.olasilik(0.3) ? std::floor(miktar / 2) : 0;
-                    const double kalan = durum == Iptal || durum == Tamamlandi ? 0 : miktar - teslimAdet;
-                    QSqlQuery &q = satir.calistir({idno, 0, miktar, teslimAdet, kalan, i1, i2, cariKullanicisi[carino],
-                                                   stoklar[size_t(z.aralik(0, int(stoklar.size()) - 1))]});
-                    q.next();
-                    const double fiyat = q.value(0).toDouble(), kdv = q.value(1).toDouble();
-                    const int stokno = q.value(2).toInt();
-                    q.finish();
-                    if (teslimAdet > 0) {
-                        faturaSatirlari.push_back({teslimAdet, fiyat, i1, i2, kdv, 0});
-                        faturaStoklari.push_back(stokno);
-                    }
-                }
-                if (!faturaSatirlari.empty()) {
-                    const FaturaToplami t = faturaToplami(faturaSatirlari);
-                    const QDate ftarih = tarih.addDays(z.aralik(0, 3));
-                    const int hid = hareket.id({carino, tarihYazi(ftarih, 17 * 3600), QStringLiteral("Satış Faturası"),
-                                                QStringLiteral("KLV%1").arg(++evrak, 6, 10, QLatin1Char('0')), t.kdvDahil, 0.0,
-                                                QStringLiteral("%1 nolu sipariş").arg(idno), vade, cariSaticisi[carino]});
-                    for (size_t f = 0; f < faturaSatirlari.size(); ++f) {
-                        const FaturaSatiri &fs = faturaSatirlari[f];
-                        faturaSatiri.calistir({hid, faturaStoklari[f], fs.miktar, fs.fiyat, fs.isk1, fs.isk2, fs.kdv, 0.0, QString()});
-                    }
-                    bakiye += t.kdvDahil;
-                }
-            }
-            // Collections and the odd payment back, so that balances come out mixed.
-            const int tahsilatSayisi = z.aralik(1, 4);
-            for (int k = 0; k < tahsilatSayisi; ++k) {
-                const QDate tarih = bugun.addDays(-z.aralik(1, 150));
-                const double tutar = std::max(100.0, fiyatYuvarla(bakiye * (0.1 + 0.3 * z.oran())));
-                const bool kart = z.olasilik(0.35);
-                const QString no = QStringLiteral("TH%1").arg(++evrak, 6, 10, QLatin1Char('0'));
-                const int hid = hareket.id({carino, tarihYazi(tarih, 11 * 3600), QStringLiteral("Tahsilat"), no, 0.0, tutar,
-                                            kart ? QStringLiteral("Sanal pos tahsilatı") : QStringLiteral("Tahsilat"), 0,
-                                            cariSaticisi[carino]});
-                const QString cins = kart ? QStringLiteral("Kredi Kartı") : z.sec(std::vector<QString>{QStringLiteral("Nakit"), QStringLiteral("Havale/EFT"), QStringLiteral("Çek")});
-                tahsilat.calistir({hid, tarih.toString(Qt::ISODate), QStringLiteral("Tahsilat"), cins,
-                                   tarih.addDays(cins == QStringLiteral("Çek") ? 60 : 0).toString(Qt::ISODate), tutar,
-                                   kart ? QStringLiteral("Sanal pos ödemesi") : QString(), no,
-                                   kart ? QStringLiteral("REF%1").arg(z.aralik(100000, 999999)) : QString(), QStringLiteral("11:00")});
-                if (kart)
-                    sanalpos.calistir({hid, tarihYazi(tarih, 11 * 3600), turkceBuyuk(scalar(d, QStringLiteral("SELECT yetkili FROM cariler WHERE carino = ?"), {carino}).toString()),
-                                       QStringLiteral("5400 **** **** %1").arg(z.aralik(1000, 9999)),
-                                       z.sec(std::vector<QString>{QStringLiteral("Ziraat"), QStringLiteral("Halkbank"), QStringLiteral("Vakıfbank")}),
-                                       z.sec(std::vector<int>{1, 1, 3, 6}), tutar, QStringLiteral("%1").arg(z.aralik(100000, 999999))});
-                bakiye -= tutar;
-            }
-            if (z.olasilik(0.1)) {
-                const QDate tarih = bugun.addDays(-z.aralik(1, 90));
-                const QString no = QStringLiteral("TD%1").arg(++evrak, 6, 10, QLatin1Char('0'));
-                const int hid = hareket.id({carino, tarihYazi(tarih, 14 * 3600), QStringLiteral("Tediye"), no, 500.0, 0.0,
-                                            QStringLiteral("Fazla ödeme iadesi"), 0, cariSaticisi[carino]});
-                tahsilat.calistir({hid, tarih.toString(Qt::ISODate), QStringLiteral("Tediye"), QStringLiteral("Havale/EFT"),
-                                   tarih.toString(Qt::ISODate), 500.0, QStringLiteral("İade"), no, QString(), QStringLiteral("14:00")});
+            const int sat = cariSaticisi[carino];
+            const demo::Hesap h{carino, cariKullanicisi[carino], sat, temsilciKullanicisi[sat]};
+            if (ci == 0) {
+                Zar demoZari(s.tohum ^ 0xD3E0D3E0ull);
+                gecmis.planli(demoZari, h);
+            } else {
+                gecmis.rastgele(z, h);
             }
         }
 

@@ -141,7 +141,7 @@ void katalog(QSqlDatabase &d, Zar &z, int parcaSayisi, bool resimler, std::vecto
         const QString konum = QString::fromUtf8(z.sec(tur.konumlar));
         const QString kod = QStringLiteral("%1-%2").arg(QLatin1String(tur.onek)).arg(10000 + i * 7 % 90000 + i / 90000, 5, 10, QLatin1Char('0'));
         const QString adi = QStringLiteral("%1%2 %3").arg(QString::fromUtf8(tur.ad), konum.isEmpty() ? QString() : u' ' + konum, model);
-        const QString digerAdi = QStringLiteral("%1 %2").arg(model.section(u' ', 0, 0), QString::fromUtf8(tur.ad).toLower());
+        const QString digerAdi = QStringLiteral("%1 %2").arg(model.section(u' ', 0, 0), turkceKucuk(QString::fromUtf8(tur.ad)));
         QStringList oem;
         const int oemSayisi = z.aralik(1, 4);
         for (int k = 0; k < 4; ++k)

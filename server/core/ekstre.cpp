@@ -85,9 +85,10 @@ ResultTable fatura(Store &store, int carino, int idno)
         QStringLiteral("SELECT f.miktar, f.fiyat, f.isk1, f.isk2, f.kdv, f.masraf, f.aciklama, h.tarih, h.turadi,"
                        " h.evrakno, h.vade, COALESCE(st.adi, ''), c.carikod, h.carino, s.oemno, s.adi, s.finishkod,"
                        " s.marka, s.model, s.anagrup, s.birim, s.ozelkod, s.kod, s.ureticikodu, s.dpkod,"
-                       " s.digeradi, s.pkod, h.idno FROM fatura_satirlari f"
+                       " s.digeradi, s.pkod, h.idno, so.idno, so.tarih FROM fatura_satirlari f"
                        " JOIN cari_hareketler h ON h.idno = f.idno JOIN cariler c ON c.carino = h.carino"
                        " JOIN stoklar s ON s.stokno = f.stokno LEFT JOIN saticilar st ON st.saticino = h.saticino"
+                       " LEFT JOIN siparisler so ON so.idno = h.siparisidno"
                        " WHERE h.idno = ? AND h.carino = ? ORDER BY f.sirano"),
         {idno, carino}, [](ResultTable &t, int r, const QSqlQuery &q) {
             auto set = [&](const char *name, const QVariant &v) { t.set(r, QString::fromLatin1(name), v); };
@@ -123,7 +124,12 @@ ResultTable fatura(Store &store, int carino, int idno)
             set("SATIRACIKLMASI", q.value(6));
             set("STOKHAR_SAAT", tarih.time().toString(QStringLiteral("HH:mm")));
             set("STOKHAR_VADE", q.value(10));
-            set("IRSALIYETIP2", QStringLiteral("Satış İrsaliyesi"));
+            if (!q.value(28).isNull()) {
+                set("SIPARISEVRAKNO", q.value(28).toString());
+                set("SIPARISTARIHI", zaman(q.value(29)).date());
+            }
+            const bool iade = q.value(8).toString().contains(QStringLiteral("İade"));
+            set("IRSALIYETIP2", iade ? QStringLiteral("Satıştan İade İrsaliyesi") : QStringLiteral("Satış İrsaliyesi"));
             for (const char *n : {"STOKHAR_INDIRIM3", "STOKHAR_INDIRIM4", "STOKHAR_INDIRIM5", "STOKHAR_INDIRIM6",
                                   "STOKHAR_INDIRIM7", "STOKHAR_INDIRIM8", "STOKHAR_DOVIZBIRIMFIYATI",
                                   "STOKHAR_DOVIZVERGI", "STOKHAR_DOVIZTUTAR", "STOKHAR_MASRAF1", "STOKHAR_MASRAF2",
@@ -199,7 +205,9 @@ QByteArray sanalposMakbuzu(Store &store, int sirano, qint64 &boy)
     QSqlDatabase d = store.db();
     QSqlQuery q = run(d,
                       QStringLiteral("SELECT p.sirano, p.tarih, p.kartsahibi, p.kartno, p.banka, p.taksit, p.tutar,"
-                                     " p.onaykodu, h.evrakno, c.carikod, c.cariadi FROM sanalpos p"
+                                     " p.onaykodu, h.evrakno, c.carikod, c.cariadi,"
+                                     " (SELECT MIN(t.ref) FROM tahsilat_satirlari t WHERE t.idno = p.idno)"
+                                     " FROM sanalpos p"
                                      " JOIN cari_hareketler h ON h.idno = p.idno"
                                      " JOIN cariler c ON c.carino = h.carino WHERE p.sirano = ?"),
                       {sirano});
@@ -211,6 +219,8 @@ QByteArray sanalposMakbuzu(Store &store, int sirano, qint64 &boy)
                << QStringLiteral("Tarih: %1").arg(zaman(q.value(1)).toString(QStringLiteral("dd.MM.yyyy HH:mm")))
                << QStringLiteral("Cari: %1 - %2").arg(q.value(9).toString(), q.value(10).toString())
                << QStringLiteral("Tahsilat Evrak No: %1").arg(q.value(8).toString());
+    if (!q.value(11).toString().isEmpty())
+        b.ustBilgi << QStringLiteral("İşlem Referansı: %1").arg(q.value(11).toString());
     PdfTablo t;
     t.sutunlar = {QStringLiteral("Kart Sahibi"), QStringLiteral("Kart No"), QStringLiteral("Banka"),
                   QStringLiteral("Taksit"), QStringLiteral("Onay Kodu"), QStringLiteral("Tutar (TL)")};
@@ -219,7 +229,8 @@ QByteArray sanalposMakbuzu(Store &store, int sirano, qint64 &boy)
     t.satirlar.push_back({q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
                           QString::number(q.value(5).toInt()), q.value(7).toString(), paraYazi(q.value(6).toDouble())});
     b.tablolar.push_back(t);
-    b.altBilgi << QStringLiteral("Bu belge sanal pos ile yapılan kartlı ödemenin bilgisi içindir.");
+    b.altBilgi << QStringLiteral("Ödeme tutarı cari hesabınıza alacak olarak işlenmiştir.")
+               << QStringLiteral("Bu belge sanal pos ile yapılan kartlı ödemenin bilgisi içindir.");
     return akis(pdfYaz(b), boy);
 }
 

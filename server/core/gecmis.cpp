@@ -43,12 +43,12 @@ std::map<int, SiparisToplami> siparisToplamlari(QSqlDatabase &d, const QString &
 ResultTable siparisSatirlari(Store &store, const QString &where, const QVariantList &params, bool sadeceAcik)
 {
     QSqlDatabase d = store.db();
-    const int stokAlani = 29;
+    const int stokAlani = 28;
     return sorguTablosu(
         d, satirTablosu(true),
         QStringLiteral("SELECT l.sirano, l.sepetsirano, o.idno, o.carino, o.tarih, l.stokno, l.barkod, l.stokadi,"
                        " l.miktar, l.fiyat, l.isk1, l.isk2, l.isk3, l.isk4, l.kdv, o.verenid, o.teslimid,"
-                       " o.kargoid, o.aciklama, COALESCE(u.adi, ''), c.carikod, c.cariadi, COALESCE(tt.adi, ''),"
+                       " o.kargoid, COALESCE(u.adi, ''), c.carikod, c.cariadi, COALESCE(tt.adi, ''),"
                        " COALESCE(kt.adi, ''), l.teslimedilen, l.kalan, l.ilkfiyat, s.verilensiparis,"
                        " (SELECT COALESCE(SUM(l2.kalan), 0) FROM siparis_satirlari l2"
                        "   JOIN siparisler o2 ON o2.idno = l2.idno"
@@ -70,7 +70,7 @@ ResultTable siparisSatirlari(Store &store, const QString &where, const QVariantL
             s.barkod = q.value(6);
             s.stokadi = q.value(7);
             s.miktar = q.value(8).toDouble();
-            const double kalan = q.value(25).toDouble();
+            const double kalan = q.value(24).toDouble();
             s.adet = sadeceAcik ? kalan : s.miktar;
             s.fiyat = q.value(9).toDouble();
             s.isk = {q.value(10).toDouble(), q.value(11).toDouble(), q.value(12).toDouble(), q.value(13).toDouble()};
@@ -78,31 +78,34 @@ ResultTable siparisSatirlari(Store &store, const QString &where, const QVariantL
             s.veren = q.value(15);
             s.teslimid = q.value(16);
             s.kargoid = q.value(17);
-            s.aciklama = q.value(18);
-            s.verenAdi = q.value(19);
-            s.carikod = q.value(20);
-            s.cariadi = q.value(21);
+            // The description beside the part's code, as the balance dialog shows it; the
+            // order's note is in the order list and the footer.
+            s.aciklama = q.value(7);
+            s.verenAdi = q.value(18);
+            s.carikod = q.value(19);
+            s.cariadi = q.value(20);
             satirYaz(t, r, s, q, stokAlani);
             auto set = [&](const char *name, const QVariant &v) { t.set(r, QString::fromLatin1(name), v); };
-            set("TESLIM", q.value(22));
-            set("KARGO", q.value(23));
-            set("TESLIMEDILEN", q.value(24));
+            set("TESLIM", q.value(21));
+            set("KARGO", q.value(22));
+            set("TESLIMEDILEN", q.value(23));
             set("KALAN", kalan); // the open quantity, not the stock's
             set("ELDEKI", q.value(stokAlani + 15));
             set("STOKHAR_NO", q.value(0));
-            set("ILKFIYAT", q.value(26));
-            set("ALINANSIPARIS", q.value(28));
-            set("VERILENSIPARIS", q.value(27));
+            set("ILKFIYAT", q.value(25));
+            set("ALINANSIPARIS", q.value(27));
+            set("VERILENSIPARIS", q.value(26));
         });
 }
 
-// The order line of a balance change, checked against the session's account.
+// The order line of a balance change: an open balance (a line BakiyelerVer2 lists) of the
+// session's account.
 bool bakiyeSatiri(QSqlDatabase &d, int carino, int stokno, int siparissirano, double &teslim)
 {
     QSqlQuery q = run(d,
                       QStringLiteral("SELECT l.miktar, l.teslimedilen, l.stokno FROM siparis_satirlari l"
-                                     " JOIN siparisler o ON o.idno = l.idno"
-                                     " WHERE l.sirano = ? AND o.carino = ? AND o.durum NOT IN (8, 9)"),
+                                     " JOIN siparisler o ON o.idno = l.idno WHERE l.sirano = ? AND o.carino = ?"
+                                     " AND l.kalan > 0 AND o.durum NOT IN (8, 9)"),
                       {siparissirano, carino});
     if (!q.next() || (stokno != 0 && q.value(2).toInt() != stokno))
         return false;
@@ -264,7 +267,8 @@ int bakiyeSil(Store &store, const TSonucBilgisi &oturum, int stokno, int siparis
 int bakiyeDegistir(Store &store, const TSonucBilgisi &oturum, int stokno, int siparisSirano, double bakiye)
 {
     const erisim::Kullanici u = erisim::kullanici(store, oturum);
-    if (!erisim::cariErisimi(store, u, oturum.CARINO) || !makul(bakiye, 0, 1e6))
+    // A new balance of nothing is a deletion (BakiyeDuzenle), which keeps the ordered quantity.
+    if (!erisim::cariErisimi(store, u, oturum.CARINO) || !makul(bakiye, 0, 1e6) || bakiye <= 0)
         return 0;
     return bakiyeyiDegistir(store, oturum.CARINO, stokno, siparisSirano, [&](QSqlDatabase &d, double teslim) {
         // The ordered quantity follows the balance: delivered plus still open.
@@ -277,8 +281,8 @@ int bakiyeFiyatDegistir(Store &store, const TSonucBilgisi &oturum, int stokno, i
                         double ind)
 {
     const erisim::Kullanici u = erisim::kullanici(store, oturum);
-    // Only type 2 users change prices.
-    if (u.musteriTipi != 2 || !erisim::cariErisimi(store, u, oturum.CARINO) || !makul(fiyat, 0, 1e9) ||
+    // Only type 2 users change prices; a line is never given away for nothing.
+    if (u.musteriTipi != 2 || !erisim::cariErisimi(store, u, oturum.CARINO) || !makul(fiyat, 0.01, 1e9) ||
         !makul(ind, 0, 100))
         return 0;
     return bakiyeyiDegistir(store, oturum.CARINO, stokno, siparisSirano, [&](QSqlDatabase &d, double) {

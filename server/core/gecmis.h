@@ -26,11 +26,15 @@ ResultTable tumSiparisler(Store &store, int carino, int stokno);
 
 // BakiyelerVer2: the open quantities of the account's open orders, valued by what is open.
 ResultTable bakiyeler(Store &store, int carino);
+// The balance changes act on a line BakiyelerVer2 lists for the session's account, which the
+// session's user may work for, and on its part (stokno 0: any). 1 when the change was made,
+// 0 when it was refused and nothing changed.
 // BakiyeDuzenle: closes an open line (open quantity 0).
 int bakiyeSil(Store &store, const TSonucBilgisi &oturum, int stokno, int siparisSirano);
-// BakiyeDegistir: sets the open quantity; the ordered one becomes delivered + open.
+// BakiyeDegistir: sets the open quantity (above 0); the ordered one becomes delivered + open.
 int bakiyeDegistir(Store &store, const TSonucBilgisi &oturum, int stokno, int siparisSirano, double bakiye);
-// BakiyeFiyatDegistir: price and first discount of an open line; type 2 users only.
+// BakiyeFiyatDegistir: price (above 0) and first discount (0-100) of an open line; type 2 users
+// only.
 int bakiyeFiyatDegistir(Store &store, const TSonucBilgisi &oturum, int stokno, int siparisSirano, double fiyat,
                         double ind);
 

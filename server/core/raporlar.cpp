@@ -215,8 +215,9 @@ std::optional<PdfBelge> alisSatis(Store &store, const erisim::Kullanici &u, int 
             a[0] += h.value(2).toDouble();
         else if (tur == QLatin1String("Tahsilat"))
             a[2] += h.value(3).toDouble();
-        else
+        else if (tur == QLatin1String("Tediye"))
             a[3] += h.value(2).toDouble();
+        // Other movements (an opening balance carried over) are neither sales nor payments.
     }
     PdfTablo t;
     t.sutunlar = {QStringLiteral("Ay"), QStringLiteral("Satış"), QStringLiteral("İade"),

@@ -164,6 +164,10 @@ const std::vector<std::vector<const char *>> &migrations()
             // PostgreSQL keeps scanning the table (a B-tree entry has a size limit).
             "%SQLITE% CREATE INDEX ix_stoklar_arama ON stoklar (arama)",
         },
+        {
+            // An invoice names the order it delivers (0: none).
+            "ALTER TABLE cari_hareketler ADD COLUMN siparisidno INTEGER NOT NULL DEFAULT 0",
+        },
     };
     return list;
 }

@@ -117,4 +117,16 @@ QString turkceBuyuk(const QString &text)
     return out.toUpper();
 }
 
+QString turkceKucuk(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c == QChar(0x0130))
+            c = u'i';
+        else if (c == u'I')
+            c = QChar(0x0131);
+    }
+    return out.toLower();
+}
+
 } // namespace server

@@ -35,5 +35,8 @@ namespace server {
 
 // Upper case by the Turkish alphabet: i -> İ, ı -> I ("Şimşek" -> "ŞİMŞEK").
 QString turkceBuyuk(const QString &text);
+// Lower case by the Turkish alphabet: İ -> i, I -> ı ("ROTİL" -> "rotil", "BALATASI" ->
+// "balatası"); the general mapping would give "i" plus a combining dot for İ.
+QString turkceKucuk(const QString &text);
 
 } // namespace server

@@ -72,15 +72,20 @@ private Q_SLOTS:
         QVERIFY(m.SepetVer2(musteri.CARINO).rowCount() > 0);
         QVERIFY(m.OncekiSiparisler(musteri.CARINO).rowCount() > 0);
         QVERIFY(m.StokAraGetir(QStringLiteral("fren"), musteri).rowCount() > 0);
-        // Each invoice in a statement carries the total its lines give.
+        // Each invoice in a statement carries the total its lines give: a sale as a debit, a
+        // return as a credit.
         const ResultTable e = m.CariEkstreVer(musteri.CARINO);
         int faturalar = 0;
         for (int r = 0; r < e.rowCount(); ++r) {
-            if (!e.value(r, QStringLiteral("TURADI")).toString().contains(QLatin1String("Fatura")))
+            const QString tur = e.value(r, QStringLiteral("TURADI")).toString();
+            if (!tur.contains(QLatin1String("Fatura")))
                 continue;
             ++faturalar;
             const ResultTable alt = m.FaturaAltGetir(e.value(r, QStringLiteral("IDNO")).toInt());
-            QCOMPARE(alt.value(0, QStringLiteral("KDVDAHIL")).toDouble(), e.value(r, QStringLiteral("BORC")).toDouble());
+            const bool iade = tur.contains(QStringLiteral("İade"));
+            QCOMPARE(alt.value(0, QStringLiteral("KDVDAHIL")).toDouble(),
+                     e.value(r, iade ? QStringLiteral("ALACAK") : QStringLiteral("BORC")).toDouble());
+            QCOMPARE(e.value(r, iade ? QStringLiteral("BORC") : QStringLiteral("ALACAK")).toDouble(), 0.0);
             QVERIFY(m.FaturaGetir(musteri.CARINO, e.value(r, QStringLiteral("IDNO")).toInt()).rowCount() > 0);
         }
         QVERIFY(faturalar > 0);
@@ -108,6 +113,74 @@ private Q_SLOTS:
         const int pos = scalar(d, QStringLiteral("SELECT MIN(idno) FROM sanalpos")).toInt();
         QVERIFY(pos > 0);
         QVERIFY(m.SAnalPosPdfVer(m.SanalposSiranoVer(pos), boy).startsWith("%PDF"));
+    }
+
+    // DEMO's account fills every history window: orders in every state with notes from both
+    // sides, a year's statement with every kind of movement, receipts, open balances.
+    void demoGecmisi()
+    {
+        GeciciVeritabani db;
+        const DemoSecenekleri secenek = kucuk();
+        demoVerisiYukle(db.store(), secenek);
+        TServerMethods1 m(db.store());
+        const int carino = m.BuyukGetir(QStringLiteral("DEMO-MUSTERI")).CARINO;
+
+        const ResultTable o = m.OncekiSiparisler(carino);
+        QVERIFY(o.rowCount() >= 20);
+        QSet<QString> durumlar;
+        int verenNotu = 0, alanNotu = 0, saticiNotu = 0;
+        for (int r = 0; r < o.rowCount(); ++r) {
+            durumlar << o.value(r, QStringLiteral("DURUM")).toString();
+            verenNotu += !o.value(r, QStringLiteral("VERENINNOTU")).toString().isEmpty();
+            alanNotu += !o.value(r, QStringLiteral("ALANNOTU")).toString().isEmpty();
+            saticiNotu += !m.SiparisAytintisiDip(0, o.value(r, QStringLiteral("IDNO")).toInt()).SaticiNotu.isEmpty();
+            const double tutar = o.value(r, QStringLiteral("TUTAR")).toDouble();
+            QVERIFY2(tutar > 500 && tutar < 60000, qPrintable(QString::number(tutar)));
+        }
+        for (int d = Alindi; d <= Iptal; ++d)
+            QVERIFY2(durumlar.contains(durumYazisi(d)), qPrintable(durumYazisi(d)));
+        QVERIFY(verenNotu >= 5 && alanNotu >= 5 && saticiNotu >= 3);
+
+        const ResultTable e = m.CariEkstreVer(carino);
+        QCOMPARE(e.value(0, QStringLiteral("TURADI")).toString(), QStringLiteral("Devir"));
+        QVERIFY(e.value(0, QStringLiteral("TARIH")).toDate() <= secenek.bugun.addDays(-360));
+        QSet<QString> turler, cinsler;
+        int makbuzlar = 0;
+        for (int r = 0; r < e.rowCount(); ++r) {
+            const QString tur = e.value(r, QStringLiteral("TURADI")).toString();
+            turler << tur;
+            if (tur != QLatin1String("Tahsilat"))
+                continue;
+            const int idno = e.value(r, QStringLiteral("IDNO")).toInt();
+            cinsler << m.Tahsilat(idno).value(0, QStringLiteral("Cins")).toString();
+            if (const int sirano = m.SanalposSiranoVer(idno); sirano > 0) {
+                ++makbuzlar;
+                qint64 boy = 0;
+                const QByteArray pdf = m.SAnalPosPdfVer(sirano, boy);
+                QVERIFY(pdf.startsWith("%PDF-"));
+                QCOMPARE(boy, qint64(pdf.size()));
+            }
+        }
+        QCOMPARE(turler, (QSet<QString>{QStringLiteral("Devir"), QStringLiteral("Satış Faturası"),
+                                        QStringLiteral("İade Faturası"), QStringLiteral("Tahsilat"),
+                                        QStringLiteral("Tediye")}));
+        QCOMPARE(cinsler, (QSet<QString>{QStringLiteral("Nakit"), QStringLiteral("Havale/EFT"), QStringLiteral("Çek"),
+                                         QStringLiteral("Kredi Kartı")}));
+        QVERIFY(makbuzlar >= 3);
+
+        // Partly delivered lines still open on several orders.
+        const ResultTable b = m.BakiyelerVer2(carino);
+        QSet<int> kismi;
+        for (int r = 0; r < b.rowCount(); ++r)
+            if (b.value(r, QStringLiteral("TESLIMEDILEN")).toDouble() > 0 && b.value(r, QStringLiteral("KALAN")).toDouble() > 0)
+                kismi << b.value(r, QStringLiteral("IDNO")).toInt();
+        QVERIFY(kismi.size() >= 3);
+
+        // Lower-cased part names carry no combining dot ("rotil", not "roti\u0307l").
+        QSqlDatabase d = db.store().db();
+        QSqlQuery q = run(d, QStringLiteral("SELECT digeradi FROM stoklar"));
+        while (q.next())
+            QVERIFY2(!q.value(0).toString().contains(QChar(0x0307)), qPrintable(q.value(0).toString()));
     }
 
     void gifCozulur()

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void buyukHarf()
     {
         QCOMPARE(turkceBuyuk(QStringLiteral("Şimşek ıhlamur çiçek")), QStringLiteral("ŞİMŞEK IHLAMUR ÇİÇEK"));
+        // No combining dot after i: "ROTİL" is "rotil", not "roti\u0307l".
+        QCOMPARE(turkceKucuk(QStringLiteral("ROTİL FREN BALATASI Çİ")), QStringLiteral("rotil fren balatası çi"));
     }
 
     void para_data()

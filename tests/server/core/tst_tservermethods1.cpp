@@ -398,7 +398,8 @@ private Q_SLOTS:
         QCOMPARE(gercek, satirlar);
     }
 
-    // Sales and returns by month: a return invoice is a return, not a sale.
+    // Sales and returns by month: a return invoice is a return, not a sale; a balance carried
+    // over is neither.
     void alisSatis()
     {
         const int ahmet = v->satici(QStringLiteral("Ahmet"));
@@ -407,13 +408,16 @@ private Q_SLOTS:
         v->hareket(c1, QDate(2024, 5, 3), QStringLiteral("Satış Faturası"), 1000, 0);
         v->hareket(c1, QDate(2024, 5, 9), QStringLiteral("İade Faturası"), 0, 150);
         v->hareket(c1, QDate(2024, 5, 20), QStringLiteral("Tahsilat"), 0, 500);
+        // An opening balance is not a payment; a payment back (Tediye) is.
+        v->hareket(c1, QDate(2024, 5, 1), QStringLiteral("Devir"), 2000, 0);
+        v->hareket(c1, QDate(2024, 5, 25), QStringLiteral("Tediye"), 100, 0);
         const erisim::Kullanici u = erisim::kullanici(db->store(), v->oturum(QStringLiteral("PC-M")));
         const auto b = raporlar::alisSatis(db->store(), u, c1, QString(), QDate(2024, 5, 1), QDate(2024, 5, 31));
         QVERIFY(b.has_value());
         QCOMPARE(b->tablolar.size(), size_t(1));
         QCOMPARE(b->tablolar[0].satirlar, (std::vector<QStringList>{
                      {QStringLiteral("2024-05"), QStringLiteral("1.000,00"), QStringLiteral("150,00"),
-                      QStringLiteral("500,00"), QStringLiteral("0,00"), QStringLiteral("350,00")}}));
+                      QStringLiteral("500,00"), QStringLiteral("100,00"), QStringLiteral("450,00")}}));
     }
 
     void icerikVeGidenKutusu()
