@@ -41,6 +41,7 @@ void TBakiyelerSekmesi::showEvent(QShowEvent *e)
     m_form = form;
     HataGostererek([form] { form->BakiyeAlalim(); });
     form->show();
+    layout()->activate();
 }
 
 void TBakiyelerSekmesi::hideEvent(QHideEvent *e)

@@ -141,6 +141,9 @@ bool Tbakiyesiparisler::BakiyeAlalim()
                    [&](TServerMethods1Client &p) { SatirlariDoldur(p.BakiyelerVer2(carino), bakiyesepet); }))
         return false;
     BakiyeToplamHesapla();
+    // The first line's order in the footer, as when the user lands on the list.
+    if (cxGrid2->focusedRow() < 0 && bakiyesepet.RecordCount() > 0)
+        cxGrid2->setFocusedRow(0);
     return true;
 }
 

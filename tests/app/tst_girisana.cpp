@@ -3,6 +3,7 @@
 #include "app/tform1.h"
 
 #include "catalogue/tstoklistesisayfasi.h"
+#include "history/ttumsiparisler.h"
 #include "ordering/tsepetsayfasi.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/grid/datagrid.h"
@@ -118,6 +119,18 @@ private Q_SLOTS:
         QTRY_COMPARE(form.sPageControl1->tabText(1), QStringLiteral("2=Sepet"));
         data::ClientDataSet &sepet = form.sepetSayfasi->sepetVerisi();
         QVERIFY(sepet.Locate(QStringLiteral("MIKTAR"), 3));
+
+        // "Siparişleri Göster": the order lines of the focused part.
+        int stokno = -1;
+        QString pencere;
+        rec.onNextDialog([&](QDialog &d) {
+            pencere = d.windowTitle();
+            stokno = static_cast<Ttumsiparisler &>(d).stokno;
+            return int(QDialog::Accepted);
+        });
+        form.stokListesi->S3->trigger();
+        QCOMPARE(pencere, QStringLiteral("Sipariş Hareketleri"));
+        QCOMPARE(stokno, form.stokListesi->cxGrid1->focusedValue(QStringLiteral("STOK_STOKNO")).toInt());
         resimKaydet(&form, QStringLiteral("tform1-maximised"));
         form.showNormal();
         form.resize(1350, 652);

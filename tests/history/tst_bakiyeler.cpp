@@ -140,8 +140,11 @@ private Q_SLOTS:
         b.o.sql(QStringLiteral("UPDATE siparisler SET bizimmesaj = ? WHERE idno = ?"),
                 {QStringLiteral("Kısmen hazır"), b.ilk});
         Tbakiyesiparisler &f = b.form();
+        // The list lands on its first line and shows that line's order.
         QSignalSpy yazildi(&f, &Tbakiyesiparisler::dipYazildi);
-        for (const auto &[kod, durum, not_] : {std::tuple{"C", "Alındı", ""}, std::tuple{"A", "Parçalı Hazırlandı", "Kısmen hazır"}}) {
+        QVERIFY(yazildi.wait(10000));
+        QCOMPARE(b.o.sunucu.cagriSayisi(QStringLiteral("SiparisAytintisiDip")), 1);
+        for (const auto &[kod, durum, not_] : {std::tuple{"A", "Parçalı Hazırlandı", "Kısmen hazır"}, std::tuple{"C", "Alındı", ""}}) {
             const int once = b.o.sunucu.cagriSayisi(QStringLiteral("SiparisAytintisiDip"));
             yazildi.clear();
             QVERIFY(b.odakla(QString::fromLatin1(kod)));
