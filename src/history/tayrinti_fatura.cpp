@@ -42,9 +42,9 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget *owner) : QDialog(owner)
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    grid::ViewOptions o = gecmis::gecmisSecenekleri();
-    o.autoWidth = true;
-    cxGrid2 = gecmis::izgaraKur(this, "cxGrid2", "cxGridDBTableView1", gecmis::faturaKolonlari(), o);
+    // Sized to the contents after each load (EnIyile); a wide invoice scrolls sideways.
+    cxGrid2 = gecmis::izgaraKur(this, "cxGrid2", "cxGridDBTableView1", gecmis::faturaKolonlari(),
+                                gecmis::gecmisSecenekleri());
     cxGrid2->setFooterSummaries({
         {QStringLiteral("OEMNO"), grid::SummaryKind::Count, {}, {}},
         {QStringLiteral("STOKHAR_MIKTAR"), grid::SummaryKind::Sum, {}, {}},

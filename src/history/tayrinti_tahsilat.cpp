@@ -87,6 +87,7 @@ bool Tayrinti_tahsilat::Yukle(TSQLConnection &bagc, int idno)
 void Tayrinti_tahsilat::EnIyile()
 {
     SayiAlanlariniBicimle(TAH);
+    cxGrid2->bestFit();
     belgeyaz->setVisible(sirano > 0);
 }
 

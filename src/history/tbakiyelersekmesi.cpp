@@ -37,6 +37,8 @@ void TBakiyelerSekmesi::showEvent(QShowEvent *e)
     form->bilgi = m_baglam.sbilgi;
     form->RolDuzeniUygula(m_baglam.sbilgi.MusteriTipi, Tbakiyesiparisler::Yer::Sekme);
     form->Panel1->Button1->setVisible(false);
+    // The main window shows the state legend right under the tab.
+    form->Panel3->setVisible(false);
     layout()->addWidget(form);
     m_form = form;
     HataGostererek([form] { form->BakiyeAlalim(); });

@@ -236,7 +236,7 @@ bool Tbakiyesiparisler::odaktakiSatir(Satir &s) const
 }
 
 template <class Cagri>
-std::optional<bool> Tbakiyesiparisler::degisiklikGonder(Cagri cagri)
+std::optional<bool> Tbakiyesiparisler::degisiklikGonder(const Satir &s, Cagri cagri)
 {
     TSonucBilgisi kopya;
     kopya.Kopyala(bilgi);
@@ -244,6 +244,9 @@ std::optional<bool> Tbakiyesiparisler::degisiklikGonder(Cagri cagri)
     if (!UzakCagri(*bagim, Acilis::DogrudanBildir, [&](TServerMethods1Client &p) { sonuc = cagri(p, kopya); }))
         return std::nullopt;
     BakiyeAlalim();
+    // The user stays on the line he changed while it is still open.
+    if (bakiyesepet.Active() && bakiyesepet.Locate(QStringLiteral("STOKHAR_NO"), s.stokharNo))
+        cxGrid2->setFocusedRow(bakiyesepet.RecNo());
     return sonuc == 1;
 }
 
@@ -255,7 +258,7 @@ void Tbakiyesiparisler::B1Click()
     if (MesajGoster(QStringLiteral("Sipariş Bakiyesini Silmek İstiyor musunuz ?"), mtConfirmation, {mbYes, mbNo},
                     mbNo) != mrYes)
         return;
-    const std::optional<bool> silindi = degisiklikGonder([&](TServerMethods1Client &p, TSonucBilgisi &k) {
+    const std::optional<bool> silindi = degisiklikGonder(s, [&](TServerMethods1Client &p, TSonucBilgisi &k) {
         return p.BakiyeDuzenle(k, s.stokno, s.sirano, s.stokharNo, s.miktar, s.kalan, s.barkod);
     });
     if (silindi == false)
@@ -284,7 +287,7 @@ void Tbakiyesiparisler::B2Click()
     if (services::current().execModal(dlg) != QDialog::Accepted)
         return;
     const double yeni = dlg.adet->value();
-    const std::optional<bool> degisti = degisiklikGonder([&](TServerMethods1Client &p, TSonucBilgisi &k) {
+    const std::optional<bool> degisti = degisiklikGonder(s, [&](TServerMethods1Client &p, TSonucBilgisi &k) {
         return p.BakiyeDegistir(k, s.stokno, s.sirano, s.stokharNo, yeni, yeni, s.barkod);
     });
     if (degisti == true)
@@ -304,7 +307,7 @@ void Tbakiyesiparisler::F1Click()
         return;
     const double iskonto = dlg._iskonto->value();
     const double fiyat = dlg._fiyat->value();
-    const std::optional<bool> degisti = degisiklikGonder([&](TServerMethods1Client &p, TSonucBilgisi &k) {
+    const std::optional<bool> degisti = degisiklikGonder(s, [&](TServerMethods1Client &p, TSonucBilgisi &k) {
         return p.BakiyeFiyatDegistir(k, 0, s.sirano, s.stokharNo, s.miktar, s.miktar, s.barkod, fiyat, iskonto);
     });
     if (degisti == true) {

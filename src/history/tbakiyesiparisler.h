@@ -74,7 +74,7 @@ private:
     // server applied it, false when it refused, nothing when it could not connect (the
     // connection message has been shown).
     template <class Cagri>
-    std::optional<bool> degisiklikGonder(Cagri cagri);
+    std::optional<bool> degisiklikGonder(const Satir &s, Cagri cagri);
     void calistir(const std::function<void()> &isi);
 
     TSiparisDipAyrinti asagi;
