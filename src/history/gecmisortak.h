@@ -3,6 +3,12 @@
 
 #include "platform/grid/column.h"
 
+#include <initializer_list>
+
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace grid {
@@ -19,6 +25,23 @@ grid::DataGrid *izgaraKur(QWidget *parent, const char *ad, const char *gorunum, 
 // Left edge `sol`, width and height the screen's less the margins; `ust` < 0 keeps the window
 // centred vertically on the screen.
 void pencereYerlestir(QWidget *pencere, int sol, int ust, int yatayPay, int dikeyPay);
+
+// A group box of captions with their value labels (bold 11-pixel, selectable, named for screen
+// readers after the caption): {"Kargo:", "_kargo", &_kargo}.
+struct BilgiSatiri {
+    const char *baslik;
+    const char *ad;
+    QLabel **etiket;
+};
+QGroupBox *bilgiGrubu(QWidget *parent, const QString &baslik, int genislik, std::initializer_list<BilgiSatiri> satirlar);
+
+// The column of two buttons at the right of a window's bottom panel: `ust` above "Excel Kaydet"
+// (object name Button2), one width for both.
+QWidget *dugmeSutunu(QWidget *parent, const char *panelAdi, const QString &ustYazi, const char *ustAdi,
+                     QPushButton **ust, QPushButton **excel);
+
+// "Değiştir" (accepts) and "Vazgeç" (rejects) at the bottom right of a small dialog.
+void degistirVazgec(QDialog *dialog, QPushButton **degistir, QPushButton **vazgec);
 
 // "Excel Kaydet": the save dialog, then the whole grid into the chosen workbook; a failure is
 // shown by the error display.

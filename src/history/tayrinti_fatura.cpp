@@ -57,59 +57,18 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget *owner) : QDialog(owner)
     alt_->setFixedHeight(138);
     auto *al = new QHBoxLayout(alt_);
     al->setContentsMargins(2, 2, 2, 2);
-    auto *bilgiler = new QGroupBox(QStringLiteral("Evrak Bilgileri"), alt_);
-    bilgiler->setObjectName(QStringLiteral("GroupBox1"));
-    bilgiler->setFixedWidth(304);
-    auto *bl = new QGridLayout(bilgiler);
-    bl->setContentsMargins(6, 2, 6, 2);
-    bl->setVerticalSpacing(0);
-    struct Satir {
-        const char *baslik;
-        const char *ad;
-        QLabel **etiket;
-    };
-    const Satir satirlar[] = {
-        {"Tarih:", "_tarih", &_tarih},       {"Evrak Cinsi:", "_evrakcinsi", &_evrakcinsi},
-        {"Temsilci:", "_saticiadi", &_saticiadi}, {"Evrak No:", "_evrakno", &_evrakno},
-        {"Vade (Gün):", "_vadegun", &_vadegun},
-    };
-    int r = 0;
-    for (const Satir &s : satirlar) {
-        const QString baslik = QString::fromUtf8(s.baslik);
-        auto *b = new QLabel(baslik, bilgiler);
-        b->setTextFormat(Qt::PlainText);
-        bl->addWidget(b, r, 0);
-        auto *d = new QLabel(bilgiler);
-        d->setObjectName(QLatin1String(s.ad));
-        d->setTextFormat(Qt::PlainText);
-        d->setFont(widgets::programFontPx(11, true));
-        d->setAccessibleName(baslik.chopped(1));
-        d->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        bl->addWidget(d, r, 1);
-        *s.etiket = d;
-        ++r;
-    }
-    bl->setColumnStretch(1, 1);
+    auto *bilgiler = gecmis::bilgiGrubu(alt_, QStringLiteral("Evrak Bilgileri"), 304,
+                                        {{"Tarih:", "_tarih", &_tarih},
+                                         {"Evrak Cinsi:", "_evrakcinsi", &_evrakcinsi},
+                                         {"Temsilci:", "_saticiadi", &_saticiadi},
+                                         {"Evrak No:", "_evrakno", &_evrakno},
+                                         {"Vade (Gün):", "_vadegun", &_vadegun}});
     al->addWidget(bilgiler);
     al->addStretch(1);
     Panel6 = new TToplamPaneli(alt_);
     Panel6->setFixedWidth(280);
     al->addWidget(Panel6);
-    auto *dugmeler = new QWidget(alt_);
-    dugmeler->setObjectName(QStringLiteral("GridPanel1"));
-    auto *dl = new QVBoxLayout(dugmeler);
-    dl->setContentsMargins(0, 0, 0, 0);
-    Kapat = new QPushButton(QStringLiteral("Kapat"), dugmeler);
-    Kapat->setObjectName(QStringLiteral("Kapat"));
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), dugmeler);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    const int genislik = qMax(94, Button2->sizeHint().width());
-    for (QPushButton *b : {Kapat, Button2}) {
-        b->setFixedWidth(genislik);
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        dl->addWidget(b);
-    }
-    al->addWidget(dugmeler);
+    al->addWidget(gecmis::dugmeSutunu(alt_, "GridPanel1", QStringLiteral("Kapat"), "Kapat", &Kapat, &Button2));
     l->addWidget(alt_);
     connect(Kapat, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, [this] { gecmis::excelKaydet(cxGrid2, this); });

@@ -44,21 +44,7 @@ Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget *owner) : QDialog(owner)
     belgeyaz->setVisible(false);
     al->addWidget(belgeyaz);
     al->addStretch(1);
-    auto *dugmeler = new QWidget(alt);
-    dugmeler->setObjectName(QStringLiteral("GridPanel1"));
-    auto *dl = new QVBoxLayout(dugmeler);
-    dl->setContentsMargins(0, 0, 0, 0);
-    Kapat = new QPushButton(QStringLiteral("Kapat"), dugmeler);
-    Kapat->setObjectName(QStringLiteral("Kapat"));
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), dugmeler);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    const int genislik = qMax(94, Button2->sizeHint().width());
-    for (QPushButton *b : {Kapat, Button2}) {
-        b->setFixedWidth(genislik);
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        dl->addWidget(b);
-    }
-    al->addWidget(dugmeler);
+    al->addWidget(gecmis::dugmeSutunu(alt, "GridPanel1", QStringLiteral("Kapat"), "Kapat", &Kapat, &Button2));
     l->addWidget(alt);
     connect(belgeyaz, &QPushButton::clicked, this, [this] { HataGostererek([this] { belgeyazClick(); }); });
     connect(Kapat, &QPushButton::clicked, this, &QDialog::accept);

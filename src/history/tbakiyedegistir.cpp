@@ -1,5 +1,7 @@
 #include "tbakiyedegistir.h"
 
+#include "gecmisortak.h"
+
 #include "platform/widgets/theme.h"
 
 #include <QFormLayout>
@@ -80,17 +82,7 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *owner) : QDialog(owner, Qt::Tool)
     ol->addRow(QStringLiteral("Yeni bakiye:"), adet);
     l->addWidget(orta);
 
-    auto *dugmeler = new QHBoxLayout;
-    dugmeler->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("Değiştir"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Vazgeç"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    dugmeler->addWidget(Button1);
-    dugmeler->addWidget(Button2);
-    l->addLayout(dugmeler);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    gecmis::degistirVazgec(this, &Button1, &Button2);
     adet->setFocus();
 }
 

@@ -1,5 +1,7 @@
 #include "tfiyatdegistir.h"
 
+#include "gecmisortak.h"
+
 #include "platform/dataset/formatfloat.h"
 #include "platform/widgets/theme.h"
 
@@ -59,17 +61,7 @@ Tfiyatdegistir::Tfiyatdegistir(QWidget *owner) : QDialog(owner, Qt::Tool)
     form->addRow(QStringLiteral("Net Fiyat:"), LBLNET);
     form->addRow(QStringLiteral("KDV Dahil Fiyat:"), LABELKDV);
     l->addLayout(form);
-    auto *dugmeler = new QHBoxLayout;
-    dugmeler->addStretch(1);
-    Button1 = new QPushButton(QStringLiteral("Değiştir"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Vazgeç"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    dugmeler->addWidget(Button1);
-    dugmeler->addWidget(Button2);
-    l->addLayout(dugmeler);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    gecmis::degistirVazgec(this, &Button1, &Button2);
     for (QDoubleSpinBox *k : {_fiyat, _iskonto}) {
         k->installEventFilter(this);
         // Arrow keys, the wheel and pasting change the value without a typed key.

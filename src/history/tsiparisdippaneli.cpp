@@ -1,5 +1,7 @@
 #include "tsiparisdippaneli.h"
 
+#include "gecmisortak.h"
+
 #include "platform/widgets/theme.h"
 #include "remote/records/baglantiu.h"
 #include "session/ttoplampaneli.h"
@@ -13,8 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor kDegerRengi(0x43, 0x4C, 0x58);
 
 QPlainTextEdit *not_(QWidget *parent, const char *ad, const QString &baslik)
 {
@@ -42,43 +42,12 @@ TSiparisDipPaneli::TSiparisDipPaneli(QWidget *parent) : QWidget(parent)
     l->setContentsMargins(2, 2, 2, 2);
     l->setSpacing(4);
 
-    auto *bilgiler = new QGroupBox(QStringLiteral("Sipariş Bilgileri"), this);
-    bilgiler->setObjectName(QStringLiteral("GroupBox1"));
-    bilgiler->setFixedWidth(256);
-    auto *bl = new QGridLayout(bilgiler);
-    bl->setContentsMargins(6, 2, 6, 2);
-    bl->setVerticalSpacing(0);
-    struct Satir {
-        const char *baslik;
-        const char *ad;
-        QLabel **etiket;
-    };
-    const Satir satirlar[] = {
-        {"Sipariş Durumu:", "_sipdurun", &_sipdurun}, {"Teslim Cinsi:", "_teslimcinsi", &_teslimcinsi},
-        {"Kargo Cinsi:", "_kargocinsi", &_kargocinsi}, {"Kargo:", "_kargo", &_kargo}, {"Veren:", "_veren", &_veren},
-    };
-    QFont degerYazisi = widgets::programFontPx(11, true);
-    int r = 0;
-    for (const Satir &s : satirlar) {
-        const QString baslik = QString::fromUtf8(s.baslik);
-        auto *b = new QLabel(baslik, bilgiler);
-        b->setTextFormat(Qt::PlainText);
-        bl->addWidget(b, r, 0);
-        auto *d = new QLabel(bilgiler);
-        d->setObjectName(QLatin1String(s.ad));
-        d->setTextFormat(Qt::PlainText);
-        d->setFont(degerYazisi);
-        QPalette p = d->palette();
-        p.setColor(QPalette::WindowText, kDegerRengi);
-        d->setPalette(p);
-        d->setAccessibleName(baslik.chopped(1));
-        d->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        bl->addWidget(d, r, 1);
-        *s.etiket = d;
-        ++r;
-    }
-    bl->setColumnStretch(1, 1);
-    l->addWidget(bilgiler);
+    l->addWidget(gecmis::bilgiGrubu(this, QStringLiteral("Sipariş Bilgileri"), 256,
+                                    {{"Sipariş Durumu:", "_sipdurun", &_sipdurun},
+                                     {"Teslim Cinsi:", "_teslimcinsi", &_teslimcinsi},
+                                     {"Kargo Cinsi:", "_kargocinsi", &_kargocinsi},
+                                     {"Kargo:", "_kargo", &_kargo},
+                                     {"Veren:", "_veren", &_veren}}));
 
     auto *notlar = new QWidget(this);
     notlar->setObjectName(QStringLiteral("GridPanel1"));
@@ -106,22 +75,7 @@ TSiparisDipPaneli::TSiparisDipPaneli(QWidget *parent) : QWidget(parent)
     tl->addWidget(toplam);
     l->addWidget(tutar);
 
-    auto *dugmeler = new QWidget(this);
-    dugmeler->setObjectName(QStringLiteral("GridPanel2"));
-    auto *dl = new QVBoxLayout(dugmeler);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->setSpacing(4);
-    Button1 = new QPushButton(QStringLiteral("Kapat"), dugmeler);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), dugmeler);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    const int genislik = qMax(94, Button2->sizeHint().width());
-    for (QPushButton *b : {Button1, Button2}) {
-        b->setFixedWidth(genislik);
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        dl->addWidget(b);
-    }
-    l->addWidget(dugmeler);
+    l->addWidget(gecmis::dugmeSutunu(this, "GridPanel2", QStringLiteral("Kapat"), "Button1", &Button1, &Button2));
 }
 
 void TSiparisDipPaneli::DipYaz(const TSiparisDipAyrinti &asagi, bool saticiNotu)
