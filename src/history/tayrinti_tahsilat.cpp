@@ -4,19 +4,15 @@
 #include "gecmisortak.h"
 
 #include "platform/grid/datagrid.h"
-#include "platform/services/services.h"
 #include "platform/widgets/theme.h"
 #include "remote/uzakcagri.h"
 #include "session/kimlik.h"
 #include "session/ortak.h"
+#include "session/sunucupdfi.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QUrl>
 #include <QVBoxLayout>
 
 Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget *owner) : QDialog(owner)
@@ -79,32 +75,11 @@ void Tayrinti_tahsilat::EnIyile()
 
 void Tayrinti_tahsilat::belgeyazClick()
 {
-    const QString dosya = MakbuzDosyasi(sirano);
-    // An older receipt of the same number never stands in for this one.
-    if (QFile::exists(dosya))
-        QFile::remove(dosya);
     if (!con)
         return;
-    QByteArray pdf;
-    bool alindi = false;
-    UzakCagri(*con, Acilis::Dogrudan, [&](TServerMethods1Client &p) {
-        try {
-            qint64 boy = 0;
-            TStream *akis = p.SAnalPosPdfVer(sirano, boy);
-            pdf = AkisiKopyala(akis, boy);
-            alindi = !pdf.isEmpty();
-        } catch (const std::exception &) {
-            alindi = false;
-        }
-    });
-    if (alindi) {
-        QDir().mkpath(QFileInfo(dosya).absolutePath());
-        QSaveFile f(dosya);
-        alindi = f.open(QIODevice::WriteOnly) && f.write(pdf) == pdf.size() && f.commit();
-    }
-    if (!alindi || !QFile::exists(dosya)) {
-        MesajGoster(QStringLiteral("Makbuz alınamadı, PDF dosyası kaydedilmedi !"), mtWarning, {mbOK}, mbOK);
-        return;
-    }
-    services::current().openUrl(QUrl::fromLocalFile(dosya));
+    const int numara = sirano;
+    SunucuPdfiniAc(
+        *con, MakbuzDosyasi(numara),
+        [numara](TServerMethods1Client &p, qint64 &boy) { return p.SAnalPosPdfVer(numara, boy); },
+        QStringLiteral("Makbuz alınamadı, PDF dosyası kaydedilmedi !"));
 }
