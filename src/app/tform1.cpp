@@ -8,6 +8,7 @@
 #include "history/tbakiyelersekmesi.h"
 #include "history/tcariekstresayfasi.h"
 #include "history/toncekisiparislersayfasi.h"
+#include "sales/satis.h"
 #include "ordering/tsepetsayfasi.h"
 #include "platform/services/mesaj.h"
 #include "platform/services/services.h"
@@ -215,6 +216,7 @@ void TForm1::buildSearchPanel(QWidget *parent)
     musteritus->setObjectName(QStringLiteral("musteritus"));
     musteritus->setFixedWidth(149);
     musteritus->setVisible(false);
+    connect(musteritus, &QPushButton::clicked, this, [this] { HataGostererek([this] { CariSecimiAc(); }); });
     row->addWidget(musteritus);
 
     widgets::BusyIndicator **indicators[] = {&gifstokara, &gifyeniler, &gifkampanyali,
@@ -320,7 +322,7 @@ void TForm1::buildMenus()
     R1 = widgets::menuItem(Genelmenu, "R1", QStringLiteral("Raporlar"));
     R1->setIcon(widgets::icon(widgets::Icon::Reports));
     R1->setVisible(false);
-    R1->setEnabled(false);
+    connect(R1, &QAction::triggered, this, [this] { HataGostererek([this] { satis::RaporlariGoster(this, bagc, sbilgi); }); });
 }
 
 namespace {
@@ -458,6 +460,17 @@ void TForm1::AnaBilgiYaz()
     cariadilbl->setText(sbilgi.CariAdi);
     saticilbl->setText(sbilgi.SaticiAdi + QStringLiteral(" Telefonu: ") + sbilgi.SaticiTelefon
                        + QStringLiteral(" email: ") + sbilgi.SaticiMail);
+}
+
+void TForm1::CariSecimiAc()
+{
+    satis::CariSecimiGoster(this, bagc, sbilgi);
+    AnaBilgiYaz();
+    sepetSayfasi->SepetiYukle();
+    stokListesi->ListeyiBosalt();
+    sPageControl1->setCurrentWidget(sstoklistesi);
+    araedit->selectAll();
+    araedit->setFocus();
 }
 
 void TForm1::AnaBilgiAl()

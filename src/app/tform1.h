@@ -2,7 +2,7 @@
 // The main window: header with the information labels, search panel, banner strip, the nine tab
 // pages, the status legend and the news line; menus, role layout, start-up and exit.
 
-#include "content/girisadimlari.h"
+#include "app/tgirisadimlari.h"
 #include "remote/baglanti.h"
 #include "remote/records/baglantiu.h"
 
@@ -47,6 +47,9 @@ public:
     void RolDuzeniUygula();
     // Fills the three information labels from the session record (main thread).
     void AnaBilgiYaz();
+    // "Başka Cari Seç": the customer selection, then the labels, the cart and the stock list
+    // follow the (possibly new) customer.
+    void CariSecimiAc();
 
     // Runs the login dialog; replaceable in tests. Returns whether it ended with OK.
     std::function<bool(TForm1 &)> girisDialogu;
@@ -59,7 +62,7 @@ public:
     int _acilisadet = 0;
     TSQLConnection bagc;
     // The login steps of the higher layers (update download, request form, customer selection).
-    TIcerikGirisAdimlari girisAdimlari;
+    TGirisAdimlari girisAdimlari;
 
     // Header.
     QLabel *Image1 = nullptr;

@@ -153,6 +153,13 @@ void TStokListesiSayfasi::SpeedButton1Click()
     }
 }
 
+void TStokListesiSayfasi::ListeyiBosalt()
+{
+    if (m_stok->Active())
+        m_stok->EmptyDataSet();
+    basligiYaz(QStringLiteral("0=") + kBaslik);
+}
+
 void TStokListesiSayfasi::StokKolonlariniAyarla()
 {
     if ((m_baglam.araedit && !m_baglam.araedit->isEnabled()) || aramaSuruyor())

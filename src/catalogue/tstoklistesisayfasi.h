@@ -30,6 +30,8 @@ public:
     void SpeedButton2Click();
     // "Temizle": empties the list and the box unless a search is running.
     void SpeedButton1Click();
+    // Another customer was chosen: the list is emptied and the caption reads "0=Stok Listesi".
+    void ListeyiBosalt();
     // Column layout by the main window's width (wide above 1152 pixels).
     void StokKolonlariniAyarla();
     // Role layout applied once after login.
