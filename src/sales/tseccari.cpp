@@ -339,9 +339,14 @@ void Tseccari::listele(const std::function<TDBXReader *(TServerMethods1Client &,
     DetayYaz();
 }
 
+QString Tseccari::AramaMetniDuzelt(QString metin)
+{
+    return metin.replace(QStringLiteral("ı"), QStringLiteral("i")).trimmed();
+}
+
 void Tseccari::CarileriListele()
 {
-    const QString metin = NEdit1->text().replace(QStringLiteral("ı"), QStringLiteral("i")).trimmed();
+    const QString metin = AramaMetniDuzelt(NEdit1->text());
     listele([metin](TServerMethods1Client &p, TSonucBilgisi &k) { return p.CariAra(k, metin); });
 }
 

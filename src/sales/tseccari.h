@@ -55,6 +55,8 @@ public:
 
     // The report file: the documents folder, "rapor", raporno + carino, ".pdf".
     static QString RaporDosyasi(int raporno, int carino);
+    // The search text as it is sent: every dotless "ı" as "i", blanks trimmed.
+    static QString AramaMetniDuzelt(QString metin);
 
     TSQLConnection *bag = nullptr; // the opener's connection, opened around each call
     TSonucBilgisi *bilgim = nullptr; // the opener's session record, shared

@@ -4,6 +4,8 @@
 
 #include "catalogue/tstoklistesisayfasi.h"
 #include "history/ttumsiparisler.h"
+#include "platform/grid/datagrid.h"
+#include "sales/tseccari.h"
 #include "ordering/tsepetsayfasi.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/grid/datagrid.h"
@@ -39,6 +41,8 @@ class TestGirisAna : public QObject {
         return [ad, sifre](QDialog &dialog) {
             auto &d = static_cast<Tgirisform &>(dialog);
             QTimer::singleShot(0, &dialog, [&d, ad, sifre] {
+                d.adi->clear(); // a remembered name from an earlier login
+                d.sifre->clear();
                 QTest::keyClicks(d.adi, ad);
                 QTest::keyClicks(d.sifre, sifre);
                 QTest::keyClick(d.sifre, Qt::Key_Return);
@@ -137,6 +141,86 @@ private Q_SLOTS:
         QTest::qWait(50);
         resimKaydet(&form, QStringLiteral("tform1-1350"));
         QVERIFY(waitForBackgroundWork(10000));
+    }
+
+    // A representative chooses a customer at login; the main window works for it, and "Başka
+    // Cari Seç" switches to another one. Cancelling the choice ends the program.
+    void representativeChoosesCustomer_data()
+    {
+        QTest::addColumn<bool>("vazgec");
+        QTest::newRow("chooses") << false;
+        QTest::newRow("cancels") << true;
+    }
+    void representativeChoosesCustomer()
+    {
+        QFETCH(bool, vazgec);
+        testsupport::TestSunucusu sunucu;
+        auto &v = sunucu.veri();
+        const int satici = v.satici(QStringLiteral("Mehmet Kaya"));
+        const int yildiz = v.cari(QStringLiteral("120.01.005"), QStringLiteral("YILDIZ OTO"), satici);
+        const int kara = v.cari(QStringLiteral("120.01.006"), QStringLiteral("KARA OTO"), satici);
+        v.kullanici(QStringLiteral("TEMSILCI"), 1, 0, satici, QStringLiteral("WD-123"), QStringLiteral("1234"));
+        v.sepet(yildiz, v.stok(testsupport::StokTanimi(QStringLiteral("YAG-1"), QStringLiteral("YAĞ FİLTRESİ"))), 2);
+        v.sepet(kara, v.stok(testsupport::StokTanimi(QStringLiteral("FRN-1"), QStringLiteral("FREN BALATASI"))), 1);
+        v.sepet(kara, v.stok(testsupport::StokTanimi(QStringLiteral("FRN-2"), QStringLiteral("FREN DİSKİ"))), 1);
+        HttpYanitlayici ip;
+        ip.adimlar = {HttpYanitlayici::yanit("85.105.1.2\n")};
+        Kurulum k;
+        k.sunucuHost = sunucu.host();
+        k.sunucuPort = sunucu.port();
+        k.disIpAdresi = ip.adres(QStringLiteral("/ip.php")).toString();
+        setKurulum(k);
+
+        services::Recorder rec;
+        rec.facts.diskSerial = QStringLiteral("wd-123");
+        rec.onNextDialog(girisYapan(QStringLiteral("TEMSILCI"), QStringLiteral("1234")));
+        // The customer selection: every customer, then the one named.
+        const auto secen = [&rec](const QString &cari, bool iptal) {
+            rec.onNextDialog([cari, iptal](QDialog &dialog) {
+                auto *secim = qobject_cast<Tseccari *>(&dialog);
+                if (!secim)
+                    return int(QDialog::Rejected);
+                Tseccari &d = *secim;
+                if (iptal) {
+                    d.Button2->click();
+                    return int(QDialog::Rejected);
+                }
+                d.sBitBtn2->click();
+                if (d.CARILER.Locate(QStringLiteral("CARIADI"), cari) && d.cxGrid1->setFocusedRow(d.CARILER.RecNo()))
+                    d.Button1->click();
+                return d.result();
+            });
+        };
+        secen(QStringLiteral("YILDIZ OTO"), vazgec);
+        TForm1 form;
+        const bool created = form.FormCreate();
+        if (vazgec) {
+            QVERIFY(!created);
+            QCOMPARE(rec.exitCodes().value(0), 0);
+            return;
+        }
+        QVERIFY2(created, qPrintable(rec.messageTexts().join(QStringLiteral(" | "))));
+        QCOMPARE(form.sbilgi.CARINO, yildiz);
+        QCOMPARE(form.sbilgi.ADI, QStringLiteral("TEMSILCI"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(form.cariadilbl->text(), QStringLiteral("YILDIZ OTO"));
+        QVERIFY(form.musteritus->isVisibleTo(&form));
+        QVERIFY(form.R1->isVisible() && form.R1->isEnabled());
+        form.sPageControl1->setCurrentWidget(form.ssepet);
+        QTRY_COMPARE(form.sPageControl1->tabText(1), QStringLiteral("1=Sepet"));
+
+        // "Başka Cari Seç": KARA OTO's cart, an empty stock list.
+        secen(QStringLiteral("KARA OTO"), false);
+        QTest::mouseClick(form.musteritus, Qt::LeftButton);
+        QCOMPARE(form.sbilgi.CARINO, kara);
+        QCOMPARE(form.cariadilbl->text(), QStringLiteral("KARA OTO"));
+        QCOMPARE(form.sPageControl1->tabText(1), QStringLiteral("2=Sepet"));
+        QCOMPARE(form.sPageControl1->currentWidget(), form.sstoklistesi);
+        QCOMPARE(form.sPageControl1->tabText(0), QStringLiteral("0=Stok Listesi"));
+        QCOMPARE(QApplication::focusWidget(), form.araedit);
+        // The cart's warning thread hands its answer to this thread: keep the events flowing.
+        QTRY_VERIFY_WITH_TIMEOUT(waitForBackgroundWork(0), 10000);
     }
 };
 
