@@ -131,6 +131,8 @@ Tseccari::Tseccari(QWidget *owner) : QDialog(owner)
     Button2->setObjectName(QStringLiteral("Button2"));
     for (QPushButton *b : {Button1, Button2})
         b->setMinimumSize(120, 40);
+    // Enter on the list chooses (the search box keeps its own Enter).
+    Button1->setDefault(true);
     alt->addWidget(Button1);
     alt->addStretch(1);
     alt->addWidget(Button2);
