@@ -1,5 +1,6 @@
 #include "demodata.h"
 
+#include "democariler.h"
 #include "demogecmis.h"
 #include "demokatalog.h"
 #include "ortak.h"
@@ -14,61 +15,10 @@ namespace server {
 
 namespace {
 
-using demo::fiyatYuvarla;
 using demo::Hazir;
 using demo::katalog;
-using demo::markalar;
 using demo::tarihYazi;
 using demo::Zar;
-
-const std::vector<QString> &soyadlari()
-{
-    static const std::vector<QString> list = {
-        QStringLiteral("Yılmaz"), QStringLiteral("Kaya"),     QStringLiteral("Demir"),    QStringLiteral("Şahin"),
-        QStringLiteral("Çelik"),  QStringLiteral("Yıldız"),   QStringLiteral("Yıldırım"), QStringLiteral("Öztürk"),
-        QStringLiteral("Aydın"),  QStringLiteral("Özdemir"),  QStringLiteral("Arslan"),   QStringLiteral("Doğan"),
-        QStringLiteral("Kılıç"),  QStringLiteral("Aslan"),    QStringLiteral("Çetin"),    QStringLiteral("Kara"),
-        QStringLiteral("Koç"),    QStringLiteral("Kurt"),     QStringLiteral("Özkan"),    QStringLiteral("Şimşek"),
-        QStringLiteral("Polat"),  QStringLiteral("Erdoğan"),  QStringLiteral("Güneş"),    QStringLiteral("Aksoy"),
-        QStringLiteral("Tekin"),  QStringLiteral("Bulut"),    QStringLiteral("Karaca"),   QStringLiteral("Uçar"),
-    };
-    return list;
-}
-
-const std::vector<QString> &adlar()
-{
-    static const std::vector<QString> list = {
-        QStringLiteral("Mehmet"), QStringLiteral("Mustafa"), QStringLiteral("Ahmet"), QStringLiteral("Ali"),
-        QStringLiteral("Hüseyin"), QStringLiteral("Hasan"),  QStringLiteral("İbrahim"), QStringLiteral("Murat"),
-        QStringLiteral("Fatma"),  QStringLiteral("Ayşe"),    QStringLiteral("Emine"), QStringLiteral("Zeynep"),
-        QStringLiteral("Elif"),   QStringLiteral("Gökhan"),  QStringLiteral("Serkan"), QStringLiteral("Özlem"),
-    };
-    return list;
-}
-
-struct Sehir {
-    const char *il;
-    std::vector<const char *> ilceler;
-    const char *vergiDairesi;
-    const char *alanKodu;
-};
-
-const std::vector<Sehir> &sehirler()
-{
-    static const std::vector<Sehir> list = {
-        {"İSTANBUL", {"Bağcılar", "Esenler", "Ümraniye", "Kartal", "Bayrampaşa"}, "Güngören", "212"},
-        {"ANKARA", {"Yenimahalle", "Altındağ", "Etimesgut", "Sincan"}, "Ostim", "312"},
-        {"İZMİR", {"Bornova", "Karşıyaka", "Buca", "Çiğli"}, "Kemeraltı", "232"},
-        {"BURSA", {"Osmangazi", "Nilüfer", "Yıldırım"}, "Uludağ", "224"},
-        {"KONYA", {"Selçuklu", "Karatay", "Meram"}, "Selçuk", "332"},
-        {"ADANA", {"Seyhan", "Yüreğir", "Çukurova"}, "Ziyapaşa", "322"},
-        {"KAYSERİ", {"Melikgazi", "Kocasinan"}, "Erciyes", "352"},
-        {"ESKİŞEHİR", {"Odunpazarı", "Tepebaşı"}, "Anadolu", "222"},
-        {"SAMSUN", {"İlkadım", "Atakum", "Canik"}, "Gaziler", "362"},
-        {"GAZİANTEP", {"Şahinbey", "Şehitkamil"}, "Suburcu", "342"},
-    };
-    return list;
-}
 
 } // namespace
 
@@ -128,59 +78,11 @@ void demoVerisiYukle(Store &store, const DemoSecenekleri &s)
                 firmalar[q.value(1).toInt()].push_back(q.value(0).toInt());
         }
 
-        // Representatives.
-        Hazir satici(d, QStringLiteral("INSERT INTO saticilar (adi, telefon, mail) VALUES (?, ?, ?) RETURNING saticino"));
-        const std::vector<int> saticilar = {
-            satici.id({QStringLiteral("Ahmet Yılmaz"), QStringLiteral("0532 411 20 31"), QStringLiteral("ahmet.yilmaz@kolvex.example")}),
-            satici.id({QStringLiteral("Ayşe Demir"), QStringLiteral("0533 512 40 52"), QStringLiteral("ayse.demir@kolvex.example")}),
-            satici.id({QStringLiteral("Mehmet Kaya"), QStringLiteral("0535 613 60 73"), QStringLiteral("mehmet.kaya@kolvex.example")}),
-        };
-
-        // Customer accounts.
-        Hazir cari(d, QStringLiteral(
-                          "INSERT INTO cariler (carikod, cariadi, saticino, yetkili, ozelkod, anagrup, altgrup, adres1,"
-                          " adres2, ilce, il, tel1, tel2, fax1, gsm, email, vergidairesi, vergino, kod1, kod2, isk1, isk2,"
-                          " vade, vadekontrolgun, fiyatlistesi, arama) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-                          " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING carino"));
-        Hazir cariIsk(d, QStringLiteral("INSERT INTO cari_iskontolari (carino, marka, isk1, isk2) VALUES (?, ?, ?, ?)"));
-        Hazir cariFiyat(d, QStringLiteral("INSERT INTO cari_fiyatlari (carino, stokno, fiyat) VALUES (?, ?, ?)"));
-        const std::vector<QString> ekler = {QStringLiteral("Oto Yedek Parça"), QStringLiteral("Otomotiv Ltd. Şti."),
-                                            QStringLiteral("Oto Sanayi ve Tic."), QStringLiteral("Yedek Parça San. Tic. A.Ş."),
-                                            QStringLiteral("Motorlu Araçlar"), QStringLiteral("Oto Servis")};
-        std::vector<int> cariler;
-        std::map<int, int> cariSaticisi;
-        for (int i = 0; i < s.cariSayisi; ++i) {
-            const QString soyad = z.sec(soyadlari());
-            const QString ad = z.sec(adlar());
-            const Sehir &sehir = z.sec(sehirler());
-            const QString ilce = QString::fromUtf8(z.sec(sehir.ilceler));
-            const QString il = QString::fromUtf8(sehir.il);
-            const QString cariadi = turkceBuyuk(QStringLiteral("%1 %2").arg(soyad, z.sec(ekler)));
-            const QString kod = QStringLiteral("120.%1.%2").arg(QString::fromUtf8(sehir.alanKodu)).arg(i + 1, 3, 10, QLatin1Char('0'));
-            const int sat = saticilar[size_t(i % 3)];
-            const QString tel = QStringLiteral("0%1 %2 %3 %4").arg(QString::fromUtf8(sehir.alanKodu)).arg(z.aralik(200, 799)).arg(z.aralik(10, 99)).arg(z.aralik(10, 99));
-            const QString mail = QStringLiteral("info@%1oto.example").arg(sikistir(soyad).toLower());
-            const double isk1 = z.sec(std::vector<double>{0, 5, 10, 15, 20, 25});
-            const double isk2 = isk1 > 0 && z.olasilik(0.4) ? 5.0 : 0.0;
-            const int carino = cari.id({kod, cariadi, sat, QString(ad + u' ' + soyad), QStringLiteral("B%1").arg(z.aralik(1, 3)),
-                                        QStringLiteral("BAYİ"), z.sec(std::vector<QString>{QStringLiteral("A GRUBU"), QStringLiteral("B GRUBU"), QStringLiteral("C GRUBU")}),
-                                        QStringLiteral("%1 Sanayi Sitesi %2. Blok No:%3").arg(ilce).arg(z.aralik(1, 12)).arg(z.aralik(1, 80)),
-                                        QStringLiteral("%1 Mah.").arg(z.sec(std::vector<QString>{QStringLiteral("Atatürk"), QStringLiteral("Cumhuriyet"), QStringLiteral("Fatih"), QStringLiteral("Yeni")})),
-                                        ilce, il, tel, z.olasilik(0.5) ? tel.left(tel.size() - 2) + QString::number(z.aralik(10, 99)) : QString(),
-                                        z.olasilik(0.6) ? tel.left(tel.size() - 2) + QStringLiteral("00") : QString(),
-                                        QStringLiteral("05%1 %2 %3 %4").arg(z.aralik(30, 55)).arg(z.aralik(100, 999)).arg(z.aralik(10, 99)).arg(z.aralik(10, 99)),
-                                        mail, QString::fromUtf8(sehir.vergiDairesi), QString::number(z.aralik(100000000, 999999999) * 10LL + z.aralik(0, 9)),
-                                        QStringLiteral("BÖLGE %1").arg(i % 3 + 1), QString(), isk1, isk2, z.sec(std::vector<int>{30, 45, 60, 90}),
-                                        0, z.olasilik(0.2) ? 2 : 1,
-                                        aramaAnahtari({kod, cariadi, ad + u' ' + soyad, il, ilce}, {kod})});
-            cariler.push_back(carino);
-            cariSaticisi[carino] = sat;
-            if (z.olasilik(0.3))
-                cariIsk.calistir({carino, z.sec(markalar()), isk1 + 5, 0.0});
-            if (z.olasilik(0.2))
-                for (int k = 0; k < 5; ++k)
-                    cariFiyat.calistir({carino, z.sec(stoklar), fiyatYuvarla(100 + z.oran() * 900)});
-        }
+        // Representatives and accounts.
+        const demo::Cariler c = demo::cariler(d, z, s.tohum, s.cariSayisi, stoklar);
+        const std::vector<int> &saticilar = c.saticilar;
+        const std::vector<int> &cariler = c.hesaplar;
+        const std::map<int, int> &cariSaticisi = c.saticisi;
 
         // Users: the demo logins first, then one user per account.
         Hazir kullanici(d, QStringLiteral("INSERT INTO kullanicilar (adi, sifre, mail, musteritipi, aktif, carino, saticino)"
@@ -242,10 +144,18 @@ void demoVerisiYukle(Store &store, const DemoSecenekleri &s)
         ortam.teslimTurleri = teslimTurleri;
         ortam.kargoFirmalari = firmalar;
         demo::GecmisYazici gecmis(d, ortam);
+        // Each representative's accounts take the states of their latest order in turn, so that
+        // every status button lists several of them; a few have paid all, a few more than all.
+        const std::vector<int> sonDurumlar = {Alindi, Onaylandi, Goruldu, ParcaliHazirlandi, Hazirlandi, SevkEdildi,
+                                              Alindi, Tamamlandi};
+        std::map<int, int> sirasi; // representative -> his accounts written so far
         for (size_t ci = 0; ci < cariler.size(); ++ci) {
             const int carino = cariler[ci];
-            const int sat = cariSaticisi[carino];
-            const demo::Hesap h{carino, cariKullanicisi[carino], sat, temsilciKullanicisi[sat]};
+            const int sat = cariSaticisi.at(carino);
+            demo::Hesap h{carino, cariKullanicisi[carino], sat, temsilciKullanicisi[sat]};
+            const int k = sirasi[sat]++;
+            h.sonDurum = sonDurumlar[size_t(k) % sonDurumlar.size()];
+            h.kapanis = k % 7 == 3 ? demo::Kapanis::Odendi : k % 7 == 5 ? demo::Kapanis::Avans : demo::Kapanis::Yok;
             if (ci == 0) {
                 Zar demoZari(s.tohum ^ 0xD3E0D3E0ull);
                 gecmis.planli(demoZari, h);

@@ -433,10 +433,13 @@ void GecmisYazici::rastgele(Zar &z, const Hesap &h)
     // Every account has a recent order, so its open balances and order states show too.
     gunler.push_back(z.aralik(0, 25));
     std::sort(gunler.rbegin(), gunler.rend());
-    for (const int gunOnce : gunler) {
+    for (size_t i = 0; i < gunler.size(); ++i) {
+        const int gunOnce = gunler[i];
         const QDate gun = bugun.addDays(-gunOnce);
         int durum;
-        if (gunOnce > 30)
+        if (i + 1 == gunler.size() && h.sonDurum > 0)
+            durum = h.sonDurum;
+        else if (gunOnce > 30)
             durum = z.olasilik(0.9) ? Tamamlandi : (z.olasilik(0.5) ? SevkEdildi : Iptal);
         else
             durum = z.sec(std::vector<int>{Alindi, Alindi, Onaylandi, Goruldu, ParcaliHazirlandi, Hazirlandi,
@@ -474,6 +477,20 @@ void GecmisYazici::rastgele(Zar &z, const Hesap &h)
     if (z.olasilik(0.1))
         g.tahsilatYaz(z, QDateTime(bugun.addDays(-z.aralik(1, 90)), QTime(14, 0)), true, Cins::Havale, 500.0,
                       QStringLiteral("Fazla ödeme iadesi"));
+    // The last payment of the year: all that is owed, or that and an advance for the next order.
+    if (h.kapanis != Kapanis::Yok) {
+        QDateTime son(g.baslangic(), QTime(8, 0));
+        double bakiye = 0;
+        for (const Hareket &hr : g.hareketler) {
+            son = std::max(son, hr.tarih);
+            bakiye += hr.borc - hr.alacak;
+        }
+        const double avans = h.kapanis == Kapanis::Avans ? z.aralik(2, 12) * 500.0 : 0.0;
+        const double tutar = yuvarla2(bakiye + avans);
+        if (tutar > 0)
+            g.tahsilatYaz(z, son.addSecs(30 * 60), false, Cins::Havale, tutar,
+                          avans > 0 ? QStringLiteral("Bakiye ve sonraki sipariş için avans") : QStringLiteral("Bakiye kapatma"));
+    }
 }
 
 } // namespace server::demo

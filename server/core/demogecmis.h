@@ -19,12 +19,18 @@ struct GecmisOrtami {
     std::map<int, std::vector<int>> kargoFirmalari; // cargo type -> its firms
 };
 
+// How a drawn account's year ends: as the dice left it, with all it owed paid, or with a
+// payment in advance (a credit balance).
+enum class Kapanis { Yok, Odendi, Avans };
+
 // An account, its user, and its representative with his user (0: none) for orders he takes.
 struct Hesap {
     int carino = 0;
     int kullanici = 0;
     int saticino = 0;
     int temsilciKullanici = 0;
+    int sonDurum = 0; // the state of a drawn account's latest order (0: drawn too)
+    Kapanis kapanis = Kapanis::Yok;
 };
 
 // Writes the accounts' history; its statements are prepared once for all of them.

@@ -33,7 +33,7 @@ bool cariErisimi(Store &store, const Kullanici &u, int carino)
     if (u.musteriTipi == 2)
         return true;
     if (u.musteriTipi == 1)
-        return satici.toInt() == u.saticino;
+        return u.saticino > 0 && satici.toInt() == u.saticino;
     return carino == u.carino;
 }
 
@@ -42,6 +42,9 @@ QString cariFiltresi(const Kullanici &u, QVariantList &params, const QString &al
     if (u.musteriTipi == 2)
         return QStringLiteral("1=1");
     if (u.musteriTipi == 1) {
+        // A representative without a number has no accounts (not the unassigned ones).
+        if (u.saticino <= 0)
+            return QStringLiteral("1=0");
         params << u.saticino;
         return alias + QStringLiteral(".saticino = ?");
     }

@@ -24,7 +24,8 @@ struct Kullanici {
 Kullanici kullanici(Store &store, const TSonucBilgisi &oturum);
 
 // Whether u may work for the account: type 2 for every account, type 1 for those of his
-// representative number, customers for their own only. False for an unknown account.
+// representative number (none without one), customers for their own only. False for an unknown
+// account.
 bool cariErisimi(Store &store, const Kullanici &u, int carino);
 
 // The same rule as an SQL condition on the accounts table under alias, its values appended

@@ -18,13 +18,14 @@ struct SiparisToplami {
     double vergi = 0;
 };
 
-// Net and VAT of every order matching where, from its lines.
+// Net and VAT of every order matching where (siparisler as o, cariler as c), from its lines.
 std::map<int, SiparisToplami> siparisToplamlari(QSqlDatabase &d, const QString &where, const QVariantList &params)
 {
     std::map<int, SiparisToplami> out;
     QSqlQuery q = run(d,
                       QStringLiteral("SELECT o.idno, l.miktar, l.fiyat, l.isk1, l.isk2, l.isk3, l.isk4, l.kdv"
-                                     " FROM siparisler o JOIN siparis_satirlari l ON l.idno = o.idno WHERE %1")
+                                     " FROM siparisler o JOIN cariler c ON c.carino = o.carino"
+                                     " JOIN siparis_satirlari l ON l.idno = o.idno WHERE %1")
                           .arg(where),
                       params);
     while (q.next()) {
@@ -132,30 +133,19 @@ int bakiyeyiDegistir(Store &store, int carino, int stokno, int siparisSirano,
 
 ResultTable siparisListesiTablosu(bool rapor)
 {
-    ResultTable t;
     if (rapor)
-        t.addColumn(QStringLiteral("SATICIADI"), K::WideString, 50);
-    t.addColumn(QStringLiteral("CARINO"), K::Int32);
-    t.addColumn(QStringLiteral("IDNO"), rapor ? K::Double : K::Int32);
-    t.addColumn(QStringLiteral("TARIH"), rapor ? K::Date : K::DateTime);
-    t.addColumn(QStringLiteral("KUR"), K::WideString, 5);
-    t.addColumn(QStringLiteral("KURTL"), K::Double);
-    t.addColumn(QStringLiteral("VERENIDNO"), K::Int32);
-    t.addColumn(QStringLiteral("KARGO"), K::WideString, 50);
-    t.addColumn(QStringLiteral("TESLIM"), K::WideString, 50);
-    t.addColumn(QStringLiteral("VEREN"), K::WideString, 50);
-    t.addColumn(QStringLiteral("CARIKOD"), K::WideString, 25);
-    t.addColumn(QStringLiteral("CARIADI"), K::WideString, 100);
-    t.addColumn(QStringLiteral("VERGI"), K::Double);
-    t.addColumn(QStringLiteral("NETTUTAR"), K::Double);
-    t.addColumn(QStringLiteral("TUTAR"), K::Double);
-    t.addColumn(QStringLiteral("DURUM"), K::WideString, 100);
-    t.addColumn(QStringLiteral("KARGOADI"), K::WideString, 50);
-    if (!rapor) {
-        t.addColumn(QStringLiteral("VERENINNOTU"), K::WideString, 1000);
-        t.addColumn(QStringLiteral("ALANNOTU"), K::WideString, 1000);
-    }
-    return t;
+        return tablo({{"SATICIADI", K::WideString, 50}, {"IDNO", K::Double}, {"CARINO", K::Int32}, {"TARIH", K::Date},
+                      {"KUR", K::WideString, 5}, {"KURTL", K::Double}, {"VERENIDNO", K::Int32},
+                      {"KARGO", K::WideString, 50}, {"TESLIM", K::WideString, 50}, {"VEREN", K::WideString, 50},
+                      {"CARIKOD", K::WideString, 25}, {"CARIADI", K::WideString, 100}, {"DURUM", K::WideString, 100},
+                      {"KARGOADI", K::WideString, 50}, {"VERGI", K::Double}, {"NETTUTAR", K::Double},
+                      {"TUTAR", K::Double}});
+    return tablo({{"CARINO", K::Int32}, {"IDNO", K::Int32}, {"TARIH", K::DateTime}, {"KUR", K::WideString, 5},
+                  {"KURTL", K::Double}, {"VERENIDNO", K::Int32}, {"KARGO", K::WideString, 50},
+                  {"TESLIM", K::WideString, 50}, {"VEREN", K::WideString, 50}, {"CARIKOD", K::WideString, 25},
+                  {"CARIADI", K::WideString, 100}, {"VERGI", K::Double}, {"NETTUTAR", K::Double}, {"TUTAR", K::Double},
+                  {"DURUM", K::WideString, 100}, {"KARGOADI", K::WideString, 50}, {"VERENINNOTU", K::WideString, 1000},
+                  {"ALANNOTU", K::WideString, 1000}});
 }
 
 ResultTable siparisListesi(QSqlDatabase &d, ResultTable t, const QString &where, const QVariantList &params,

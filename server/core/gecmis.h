@@ -11,7 +11,8 @@ namespace server::gecmis {
 // Columns of an order list; the report form (RaporAlinanSiparisler) leads with SATICIADI,
 // has IDNO as a number and TARIH as a date, and no notes.
 ResultTable siparisListesiTablosu(bool rapor);
-// The orders matching where (siparisler as o) in t, with their totals from their lines.
+// The orders matching where (siparisler as o, cariler as c) in t, with their totals from their
+// lines.
 ResultTable siparisListesi(QSqlDatabase &d, ResultTable t, const QString &where, const QVariantList &params,
                            bool rapor);
 

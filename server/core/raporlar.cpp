@@ -74,6 +74,21 @@ std::optional<PdfBelge> cariOzeti(Store &store, const erisim::Kullanici &u, int 
     b.ustBilgi << QStringLiteral("Cari: %1 - %2").arg(cari[0], cari[1]) << QStringLiteral("Satıcı: %1").arg(cari[2])
                << QStringLiteral("Tarih: %1").arg(gunYazisi(gun));
     QSqlDatabase d = store.db();
+    {
+        QSqlQuery k = run(d, QStringLiteral("SELECT yetkili, tel1, gsm, adres1, adres2, ilce, il, vergidairesi, vergino,"
+                                            " isk1, isk2, isk3, isk4, vade FROM cariler WHERE carino = ?"),
+                          {carino});
+        k.next();
+        const QString ilce = QStringList{k.value(5).toString(), k.value(6).toString()}.join(u'/');
+        b.ustBilgi << QStringLiteral("Yetkili: %1    Telefon: %2    Gsm: %3")
+                          .arg(k.value(0).toString(), k.value(1).toString(), k.value(2).toString())
+                   << QStringLiteral("Adres: %1 %2 %3").arg(k.value(3).toString(), k.value(4).toString(), ilce)
+                   << QStringLiteral("Vergi D./No: %1 / %2    İndirim: %%3    Vade: %4 gün")
+                          .arg(k.value(7).toString(), k.value(8).toString(),
+                               QString::number(toplamIskonto({k.value(9).toDouble(), k.value(10).toDouble(),
+                                                              k.value(11).toDouble(), k.value(12).toDouble()})))
+                          .arg(k.value(13).toInt());
+    }
     QSqlQuery h = run(d, QStringLiteral("SELECT tarih, turadi, evrakno, borc, alacak FROM cari_hareketler"
                                         " WHERE carino = ? AND tarih < ? ORDER BY tarih, idno"),
                       {carino, gun.addDays(1).toString(Qt::ISODate)});
@@ -101,14 +116,29 @@ std::optional<PdfBelge> cariOzeti(Store &store, const erisim::Kullanici &u, int 
                        QStringLiteral("Miktar"), QStringLiteral("Kalan"), QStringLiteral("Net Tutar")};
     bakiye.agirliklar = {2, 3, 6, 2, 2, 3};
     bakiye.sagaYasli = {true, false, false, true, true, true};
-    for (int r = 0; r < acik.rowCount(); ++r)
+    double acikTutar = 0;
+    for (int r = 0; r < acik.rowCount(); ++r) {
+        const double net = acik.value(r, QStringLiteral("NETTUTAR")).toDouble();
+        acikTutar = yuvarla2(acikTutar + net);
         bakiye.satirlar.push_back({acik.value(r, QStringLiteral("IDNO")).toString(),
                                    acik.value(r, QStringLiteral("BARKOD")).toString(),
                                    acik.value(r, QStringLiteral("STOKADI")).toString(),
                                    QString::number(acik.value(r, QStringLiteral("MIKTAR")).toDouble()),
                                    QString::number(acik.value(r, QStringLiteral("KALAN")).toDouble()),
-                                   paraYazi(acik.value(r, QStringLiteral("NETTUTAR")).toDouble())});
+                                   paraYazi(net)});
+    }
+    bakiye.toplam = {QStringLiteral("Toplam"), QString(), QString(), QString(), QString(), paraYazi(acikTutar)};
     b.tablolar.push_back(bakiye);
+    // What is overdue on the day: the open debits whose due date has passed.
+    double vadesiGecen = 0;
+    for (const ekstre::AcikBorc &a : ekstre::acikBorclar(store, carino, gun))
+        if (a.vade < gun)
+            vadesiGecen += a.kalan;
+    const double son = yuvarla2(borc - alacak);
+    b.ustBilgi << QStringLiteral("Bakiye: %1 %2    Vadesi geçen: %3    Açık sipariş (net): %4")
+                      .arg(paraYazi(son),
+                           son > 0 ? QStringLiteral("(B)") : son < 0 ? QStringLiteral("(A)") : QString(),
+                           paraYazi(vadesiGecen), paraYazi(acikTutar));
     return b;
 }
 
@@ -136,6 +166,9 @@ PdfBelge alacakVadeleri(Store &store, const erisim::Kullanici &u, const QString 
                     temsilci = k.value(1).toString();
                 }
         }
+        // An unknown name lists nobody, and the header says whom it was asked for.
+        if (!no.isValid())
+            temsilci = saticiadi.trimmed();
         where += QStringLiteral(" AND c.saticino = ?");
         params << (no.isValid() ? no.toInt() : -1);
     }
@@ -244,19 +277,11 @@ ResultTable alinanSiparisler(Store &store, const TSonucBilgisi &oturum, QDate ta
     if (!tarih1.isValid() || !tarih2.isValid())
         return t;
     QVariantList params;
-    const QString where = donemKosulu(u, QStringLiteral("o.tarih"), tarih1, tarih2, params);
+    // A cancelled order is no sale: it would swell the representative's total.
+    const QString where = donemKosulu(u, QStringLiteral("o.tarih"), tarih1, tarih2, params) +
+                          QStringLiteral(" AND o.durum <> %1").arg(int(Iptal));
     QSqlDatabase d = store.db();
-    // The totals query has no join to cariler: give it the order ids instead.
-    QSqlQuery ids = run(d, QStringLiteral("SELECT o.idno FROM siparisler o JOIN cariler c ON c.carino = o.carino"
-                                          " WHERE %1")
-                               .arg(where),
-                        params);
-    QStringList idList;
-    while (ids.next())
-        idList << QString::number(ids.value(0).toInt());
-    if (idList.isEmpty())
-        return t;
-    return gecmis::siparisListesi(d, std::move(t), QStringLiteral("o.idno IN (%1)").arg(idList.join(u',')), {}, true);
+    return gecmis::siparisListesi(d, std::move(t), where, params, true);
 }
 
 ResultTable enCokSatilanlar(Store &store, const TSonucBilgisi &oturum, QDate tarih1, QDate tarih2)

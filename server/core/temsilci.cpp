@@ -7,13 +7,37 @@
 
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <vector>
+
 namespace server::temsilci {
 
 namespace {
 
 using K = ColumnKind;
 
-// The accounts matching where (cariler as c) with their balance, cart and order counts.
+// The grid's columns; the order counts follow the status buttons.
+ResultTable cariTablosu()
+{
+    return tablo({
+        {"CARINO", K::Int32},      {"CARIKOD", K::WideString, 25}, {"CARIADI", K::WideString, 100},
+        {"SATICISI", K::WideString, 50}, {"TLBAKIYE", K::Double},  {"DURUM", K::WideString, 10},
+        {"OZELKOD", K::WideString, 40}, {"KOD1", K::WideString, 40}, {"KOD2", K::WideString, 40},
+        {"KOD3", K::WideString, 40}, {"KOD4", K::WideString, 40},  {"KOD5", K::WideString, 40},
+        {"TEL1", K::WideString, 25}, {"TEL2", K::WideString, 25},  {"ILCE", K::WideString, 40},
+        {"IL", K::WideString, 40},   {"GSM", K::WideString, 25},   {"SEPET", K::Int32},
+        {"YETKILI", K::WideString, 60}, {"INDIRIM", K::Double},    {"VADE", K::Int32},
+        {"VADEKONTROLGUN", K::Int32}, {"VADEKONTROLAY", K::Int32}, {"VERGIDAIRESI", K::WideString, 40},
+        {"VERGINO", K::WideString, 20}, {"ADRES1", K::WideString, 100}, {"ADRES2", K::WideString, 100},
+        {"ANAGRUP", K::WideString, 40}, {"ALTGRUP", K::WideString, 40}, {"FAX1", K::WideString, 25},
+        {"FAX2", K::WideString, 25}, {"EMAIL", K::WideString, 100}, {"ALINDI", K::Int32},
+        {"ONAYLANDI", K::Int32},     {"GORULDU", K::Int32},         {"HAZIRLANDI", K::Int32},
+        {"PARCALIHAZIRLANDI", K::Int32},
+    });
+}
+
+// The accounts matching where (cariler as c) with their balance, cart and order counts, by
+// name in the Turkish alphabet.
 ResultTable cariListesi(Store &store, const QString &where, const QVariantList &params)
 {
     auto sayim = [](int durum) {
@@ -21,46 +45,58 @@ ResultTable cariListesi(Store &store, const QString &where, const QVariantList &
             .arg(durum);
     };
     QSqlDatabase d = store.db();
-    return sorguTablosu(
+    // The columns from OZELKOD to YETKILI and from VADE to PARCALIHAZIRLANDI are copied as read.
+    QSqlQuery q = run(
         d,
-        tablo({
-            {"CARINO", K::Int32},      {"CARIKOD", K::WideString, 25}, {"CARIADI", K::WideString, 100},
-            {"SATICISI", K::WideString, 50}, {"TLBAKIYE", K::Double},  {"DURUM", K::WideString, 10},
-            {"OZELKOD", K::WideString, 40}, {"KOD1", K::WideString, 40}, {"KOD2", K::WideString, 40},
-            {"KOD3", K::WideString, 40}, {"KOD4", K::WideString, 40},  {"KOD5", K::WideString, 40},
-            {"TEL1", K::WideString, 25}, {"TEL2", K::WideString, 25},  {"ILCE", K::WideString, 40},
-            {"IL", K::WideString, 40},   {"GSM", K::WideString, 25},   {"SEPET", K::Int32},
-            {"YETKILI", K::WideString, 60}, {"INDIRIM", K::Double},    {"VADE", K::Int32},
-            {"VADEKONTROLGUN", K::Int32}, {"VADEKONTROLAY", K::Int32}, {"VERGIDAIRESI", K::WideString, 40},
-            {"VERGINO", K::WideString, 20}, {"ADRES1", K::WideString, 100}, {"ADRES2", K::WideString, 100},
-            {"ANAGRUP", K::WideString, 40}, {"ALTGRUP", K::WideString, 40}, {"FAX1", K::WideString, 25},
-            {"FAX2", K::WideString, 25}, {"EMAIL", K::WideString, 100}, {"ALINDI", K::Int32},
-            {"ONAYLANDI", K::Int32},     {"GORULDU", K::Int32},         {"HAZIRLANDI", K::Int32},
-            {"PARCALIHAZIRLANDI", K::Int32},
-        }),
         QStringLiteral("SELECT c.carino, c.carikod, c.cariadi, COALESCE(st.adi, ''),"
                        " (SELECT COALESCE(SUM(h.borc - h.alacak), 0) FROM cari_hareketler h"
                        "   WHERE h.carino = c.carino),"
                        " c.ozelkod, c.kod1, c.kod2, c.kod3, c.kod4, c.kod5, c.tel1, c.tel2, c.ilce, c.il, c.gsm,"
-                       " (SELECT COUNT(*) FROM sepet p WHERE p.carino = c.carino), c.yetkili, c.isk1, c.vade,"
+                       " (SELECT COUNT(*) FROM sepet p WHERE p.carino = c.carino), c.yetkili,"
+                       " c.isk1, c.isk2, c.isk3, c.isk4, c.vade,"
                        " c.vadekontrolgun, c.vadekontrolay, c.vergidairesi, c.vergino, c.adres1, c.adres2,"
                        " c.anagrup, c.altgrup, c.fax1, c.fax2, c.email, %2, %3, %4, %5, %6"
                        " FROM cariler c LEFT JOIN saticilar st ON st.saticino = c.saticino"
-                       " WHERE %1 ORDER BY c.cariadi, c.carino")
+                       " WHERE %1")
             .arg(where, sayim(Alindi), sayim(Onaylandi), sayim(Goruldu), sayim(Hazirlandi),
                  sayim(ParcaliHazirlandi)),
-        params, [](ResultTable &t, int r, const QSqlQuery &q) {
-            const double bakiye = yuvarla2(q.value(4).toDouble());
-            t.set(r, 0, q.value(0));
-            t.set(r, 1, q.value(1));
-            t.set(r, 2, q.value(2));
-            t.set(r, 3, q.value(3));
-            t.set(r, 4, bakiye);
-            t.set(r, 5, bakiye > 0 ? QStringLiteral("(B)") : bakiye < 0 ? QStringLiteral("(A)") : QString());
-            // The rest follow the balance text, one column on.
-            for (int i = 5; i < q.record().count(); ++i)
-                t.set(r, i + 1, q.value(i));
-        });
+        params);
+    struct Satir {
+        QString anahtar;
+        int carino;
+        std::vector<QVariant> degerler;
+    };
+    std::vector<Satir> satirlar;
+    const int n = q.record().count();
+    while (q.next()) {
+        const double bakiye = yuvarla2(q.value(4).toDouble());
+        std::vector<QVariant> v;
+        v.reserve(37);
+        for (int i = 0; i < 4; ++i)
+            v.push_back(q.value(i));
+        v.push_back(bakiye);
+        // B: the account owes us, A: we owe the account.
+        v.push_back(bakiye > 0 ? QStringLiteral("(B)") : bakiye < 0 ? QStringLiteral("(A)") : QString());
+        for (int i = 5; i <= 17; ++i)
+            v.push_back(q.value(i));
+        // The discount as one percentage: the account's chain of four combined.
+        v.push_back(toplamIskonto({q.value(18).toDouble(), q.value(19).toDouble(), q.value(20).toDouble(),
+                                   q.value(21).toDouble()}));
+        for (int i = 22; i < n; ++i)
+            v.push_back(q.value(i));
+        satirlar.push_back({siralamaAnahtari(q.value(2).toString()), q.value(0).toInt(), std::move(v)});
+    }
+    std::sort(satirlar.begin(), satirlar.end(), [](const Satir &a, const Satir &b) {
+        const int k = QString::compare(a.anahtar, b.anahtar);
+        return k != 0 ? k < 0 : a.carino < b.carino;
+    });
+    ResultTable t = cariTablosu();
+    for (const Satir &s : satirlar) {
+        const int r = t.appendRow();
+        for (size_t i = 0; i < s.degerler.size(); ++i)
+            t.set(r, int(i), s.degerler[i]);
+    }
+    return t;
 }
 
 } // namespace

@@ -129,4 +129,28 @@ QString turkceKucuk(const QString &text)
     return out.toLower();
 }
 
+QString siralamaAnahtari(const QString &text)
+{
+    // Each Turkish letter sorts right after its plain one: the plain letter and a code unit
+    // above every letter of upper-case text.
+    constexpr char16_t sonra = 0x7F;
+    const QString buyuk = turkceBuyuk(text);
+    QString out;
+    out.reserve(buyuk.size() + 4);
+    for (QChar c : buyuk) {
+        switch (c.unicode()) {
+        case u'Ç': out += u'C'; out += sonra; break;
+        case u'Ğ': out += u'G'; out += sonra; break;
+        case u'İ': case u'Î': out += u'I'; out += sonra; break;
+        case u'Ö': out += u'O'; out += sonra; break;
+        case u'Ş': out += u'S'; out += sonra; break;
+        case u'Ü': out += u'U'; out += sonra; break;
+        case u'Â': out += u'A'; break;
+        case u'Û': out += u'U'; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
 } // namespace server

@@ -39,4 +39,9 @@ QString turkceBuyuk(const QString &text);
 // "balatası"); the general mapping would give "i" plus a combining dot for İ.
 QString turkceKucuk(const QString &text);
 
+// A key that sorts by the Turkish alphabet, whatever the case, when compared code unit by code
+// unit: C < Ç < D, G < Ğ < H, I < İ < J, O < Ö < P, S < Ş < T, U < Ü < V. Both databases then
+// give one order (SQLite compares bytes, PostgreSQL by its own collation).
+QString siralamaAnahtari(const QString &text);
+
 } // namespace server

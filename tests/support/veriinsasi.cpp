@@ -64,6 +64,14 @@ void GeciciVeritabani::yenidenAc()
     m_store->migrate();
 }
 
+QStringList sutun(const server::ResultTable &t, const char *ad)
+{
+    QStringList out;
+    for (int r = 0; r < t.rowCount(); ++r)
+        out << t.value(r, QString::fromLatin1(ad)).toString();
+    return out;
+}
+
 VeriInsasi::VeriInsasi(server::Store &store) : m_store(store) {}
 
 int VeriInsasi::satici(const QString &adi, const QString &telefon, const QString &mail)
@@ -149,6 +157,27 @@ int VeriInsasi::hareket(int carino, const QDate &tarih, const QString &turadi, d
             {carino, tarih.startOfDay().toString(Qt::ISODate), turadi, QStringLiteral("E%1").arg(++m_sayac), borc,
              alacak, vade});
     });
+    return no;
+}
+
+int VeriInsasi::siparis(int carino, int durum, const QString &tarih)
+{
+    return ekle(QStringLiteral("INSERT INTO siparisler (carino, tarih, durum) VALUES (?, ?, ?) RETURNING idno"),
+                {carino, tarih, durum});
+}
+
+int VeriInsasi::siparisSatiri(int idno, int stokno, double miktar, double teslim, double kalan, double isk1)
+{
+    return ekle(QStringLiteral("INSERT INTO siparis_satirlari (idno, stokno, barkod, stokadi, miktar, teslimedilen,"
+                               " kalan, kdv, fiyat, ilkfiyat, isk1) SELECT ?, stokno, kod, adi, ?, ?, ?, kdv, fiyat1,"
+                               " fiyat1, ? FROM stoklar WHERE stokno = ? RETURNING sirano"),
+                {idno, miktar, teslim, kalan, isk1, stokno});
+}
+
+int VeriInsasi::ekle(const QString &sql, const QVariantList &params)
+{
+    int no = 0;
+    m_store.transaction([&](QSqlDatabase &d) { no = server::insertReturningId(d, sql, params); });
     return no;
 }
 

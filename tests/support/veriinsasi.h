@@ -35,6 +35,9 @@ private:
     std::unique_ptr<server::Store> m_store;
 };
 
+// A column of a result table as text, row by row.
+QStringList sutun(const server::ResultTable &t, const char *ad);
+
 struct StokTanimi {
     StokTanimi(QString kod_ = {}, QString adi_ = {}, QString marka_ = QStringLiteral("KOLTEK"), double fiyat_ = 100,
                double kampfiyat_ = 0, int kdv_ = 20, double kalan_ = 10, int yeni_ = 0, int durum_ = 1,
@@ -68,6 +71,11 @@ public:
                   const QString &sifre = QStringLiteral("1234"));
     int sepet(int carino, int stokno, double miktar, bool secili = true);
     int hareket(int carino, const QDate &tarih, const QString &turadi, double borc, double alacak, int vade = 0);
+    // An order in a state, and a line of it at the part's list price.
+    int siparis(int carino, int durum, const QString &tarih = QStringLiteral("2024-05-02T10:15:00"));
+    int siparisSatiri(int idno, int stokno, double miktar, double teslim, double kalan, double isk1 = 0);
+    // One INSERT ... RETURNING in its own transaction: the new row's number.
+    int ekle(const QString &sql, const QVariantList &params);
 
     // One delivery type, one cargo type with one firm.
     struct Teslimat {

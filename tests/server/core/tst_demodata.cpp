@@ -10,8 +10,11 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <map>
+
 using namespace server;
 using testsupport::GeciciVeritabani;
+using testsupport::sutun;
 
 namespace {
 
@@ -181,6 +184,86 @@ private Q_SLOTS:
         QSqlQuery q = run(d, QStringLiteral("SELECT digeradi FROM stoklar"));
         while (q.next())
             QVERIFY2(!q.value(0).toString().contains(QChar(0x0307)), qPrintable(q.value(0).toString()));
+    }
+
+    // The representative's tools on the full set of accounts: TEMSILCI's customers fill every
+    // status button, YONETICI sees every representative's, each button's count agrees with
+    // the orders of the accounts it lists, and the year's reports have groups and parts.
+    void temsilciVeYonetici()
+    {
+        GeciciVeritabani db;
+        DemoSecenekleri secenek;
+        secenek.parcaSayisi = 300;
+        secenek.resimler = false;
+        secenek.bugun = QDate(2024, 6, 30);
+        demoVerisiYukle(db.store(), secenek);
+        TServerMethods1 m(db.store());
+        const TSonucBilgisi temsilci = m.BuyukGetir(QStringLiteral("DEMO-TEMSILCI"));
+        const TSonucBilgisi yonetici = m.BuyukGetir(QStringLiteral("DEMO-YONETICI"));
+
+        const ResultTable hepsi = m.CariAra(yonetici, QString());
+        QCOMPARE(hepsi.rowCount(), secenek.cariSayisi);
+        std::map<QString, int> temsilcileri;
+        QSet<QString> adlar, durumlar;
+        for (int r = 0; r < hepsi.rowCount(); ++r) {
+            ++temsilcileri[hepsi.value(r, QStringLiteral("SATICISI")).toString()];
+            adlar << hepsi.value(r, QStringLiteral("CARIADI")).toString();
+            durumlar << hepsi.value(r, QStringLiteral("DURUM")).toString();
+            for (const char *alan : {"YETKILI", "ADRES1", "ADRES2", "ILCE", "IL", "TEL1", "GSM", "VERGIDAIRESI", "VERGINO", "EMAIL"})
+                QVERIFY2(!hepsi.value(r, QString::fromLatin1(alan)).toString().isEmpty(), alan);
+        }
+        QCOMPARE(adlar.size(), secenek.cariSayisi);
+        // Some owe, some have paid ahead, some are settled.
+        QCOMPARE(durumlar, (QSet<QString>{QStringLiteral("(B)"), QStringLiteral("(A)"), QString()}));
+        QVERIFY(temsilcileri.size() >= 3);
+        for (const auto &[ad, sayi] : temsilcileri)
+            QVERIFY2(sayi >= 15, qPrintable(ad));
+        const ResultTable kendi = m.CariAra(temsilci, QString());
+        QCOMPARE(kendi.rowCount(), temsilcileri.at(temsilci.SaticiAdi));
+
+        for (const TSonucBilgisi &s : {temsilci, yonetici}) {
+            // Each account's orders by state.
+            std::map<int, std::map<QString, int>> siparisleri;
+            const ResultTable cariler = m.CariAra(s, QString());
+            for (const QString &no : sutun(cariler, "CARINO"))
+                for (const QString &durum : sutun(m.OncekiSiparisler(no.toInt()), "DURUM"))
+                    ++siparisleri[no.toInt()][durum];
+            const TTusSonuclari tus = m.TusSonuclariVer(s);
+            const std::map<int, int> sayilar{{Alindi, tus.Alindi}, {Onaylandi, tus.Onaylandi},
+                                             {Goruldu, tus.Goruldu}, {ParcaliHazirlandi, tus.ParcaliHazirlandi},
+                                             {Hazirlandi, tus.Hazirlandi}, {SevkEdildi, tus.SevkEdildi}};
+            for (int n = 1; n <= SevkEdildi; ++n) {
+                const QStringList liste = sutun(m.CariSepetVer(s, n), "CARINO");
+                QVERIFY2(liste.size() >= 2, qPrintable(QStringLiteral("%1: %2").arg(s.ADI).arg(n)));
+                if (n == 1) {
+                    QCOMPARE(m.SepetSayisi(s), liste.size());
+                    continue;
+                }
+                QStringList beklenen;
+                int toplam = 0;
+                for (const QString &no : sutun(cariler, "CARINO"))
+                    if (const int k = siparisleri[no.toInt()][durumYazisi(n)]; k > 0) {
+                        beklenen << no;
+                        toplam += k;
+                    }
+                QCOMPARE(liste, beklenen);
+                QCOMPARE(sayilar.at(n), toplam);
+            }
+        }
+
+        // A year of orders in every representative's group, without the cancelled ones, and
+        // many parts sold.
+        const QDate bugun = secenek.bugun;
+        const ResultTable o = m.RaporAlinanSiparisler(yonetici, bugun.addDays(-365), bugun);
+        QVERIFY(o.rowCount() >= 300);
+        const QStringList gruplar = sutun(o, "SATICIADI");
+        QCOMPARE(QSet<QString>(gruplar.begin(), gruplar.end()).size(), int(temsilcileri.size()));
+        QVERIFY(!sutun(o, "DURUM").contains(durumYazisi(Iptal)));
+        QVERIFY(o.value(0, QStringLiteral("TARIH")).toDate() <= bugun.addDays(-330));
+        const QStringList kendiGrubu = sutun(m.RaporAlinanSiparisler(temsilci, bugun.addDays(-365), bugun), "SATICIADI");
+        QCOMPARE(kendiGrubu.count(temsilci.SaticiAdi), kendiGrubu.size());
+        QCOMPARE(kendiGrubu.size(), gruplar.count(temsilci.SaticiAdi));
+        QVERIFY(m.RaporEnCokSatilanStoklar(yonetici, bugun.addDays(-365), bugun).rowCount() >= 100);
     }
 
     void gifCozulur()

@@ -16,28 +16,6 @@ using testsupport::VeriInsasi;
 
 namespace {
 
-int ekle(Store &s, const QString &sql, const QVariantList &p)
-{
-    int no = 0;
-    s.transaction([&](QSqlDatabase &d) { no = insertReturningId(d, sql, p); });
-    return no;
-}
-
-int siparis(Store &s, int carino, int durum, const QString &tarih = QStringLiteral("2024-05-02T10:15:00"))
-{
-    return ekle(s, QStringLiteral("INSERT INTO siparisler (carino, tarih, durum) VALUES (?, ?, ?) RETURNING idno"),
-                {carino, tarih, durum});
-}
-
-int satir(Store &s, int idno, int stokno, double miktar, double teslim, double kalan)
-{
-    return ekle(s,
-                QStringLiteral("INSERT INTO siparis_satirlari (idno, stokno, barkod, stokadi, miktar, teslimedilen,"
-                               " kalan, kdv, fiyat, ilkfiyat, isk1) SELECT ?, stokno, kod, adi, ?, ?, ?, kdv, fiyat1,"
-                               " fiyat1, 10 FROM stoklar WHERE stokno = ? RETURNING sirano"),
-                {idno, miktar, teslim, kalan, stokno});
-}
-
 // Every order line as miktar, teslimedilen, kalan, fiyat, isk1.
 std::map<int, std::vector<double>> satirlar(Store &s)
 {
@@ -92,12 +70,14 @@ class TestGecmis : public QObject {
         stok[QStringLiteral("X")] = v->stok({QStringLiteral("X-1"), QStringLiteral("FREN BALATASI ÖN"), QStringLiteral("KOLTEK"), 100});
         stok[QStringLiteral("Y")] = v->stok({QStringLiteral("Y-1"), QStringLiteral("YAĞ FİLTRESİ"), QStringLiteral("KOLTEK"), 50});
         Store &s = db->store();
-        const int acik = siparis(s, cari[QStringLiteral("A")], SevkEdildi);
-        satirNo[QStringLiteral("acik")] = satir(s, acik, stok[QStringLiteral("X")], 5, 2, 3);
-        satirNo[QStringLiteral("kapali")] = satir(s, acik, stok[QStringLiteral("Y")], 2, 2, 0);
+        const int acik = v->siparis(cari[QStringLiteral("A")], SevkEdildi);
+        satirNo[QStringLiteral("acik")] = v->siparisSatiri(acik, stok[QStringLiteral("X")], 5, 2, 3, 10);
+        satirNo[QStringLiteral("kapali")] = v->siparisSatiri(acik, stok[QStringLiteral("Y")], 2, 2, 0, 10);
         // A completed order keeps no balance even when a line says otherwise.
-        satirNo[QStringLiteral("tamam")] = satir(s, siparis(s, cari[QStringLiteral("A")], Tamamlandi), stok[QStringLiteral("X")], 4, 2, 2);
-        satirNo[QStringLiteral("baskasi")] = satir(s, siparis(s, cari[QStringLiteral("B")], Alindi), stok[QStringLiteral("X")], 1, 0, 1);
+        satirNo[QStringLiteral("tamam")] =
+            v->siparisSatiri(v->siparis(cari[QStringLiteral("A")], Tamamlandi), stok[QStringLiteral("X")], 4, 2, 2, 10);
+        satirNo[QStringLiteral("baskasi")] =
+            v->siparisSatiri(v->siparis(cari[QStringLiteral("B")], Alindi), stok[QStringLiteral("X")], 1, 0, 1, 10);
         satirNo[QStringLiteral("bilinmeyen")] = 99999;
         QSqlDatabase d = s.db();
         QSqlQuery q = run(d, QStringLiteral("SELECT sirano, stokno FROM siparis_satirlari"));
@@ -234,25 +214,23 @@ private Q_SLOTS:
     // the virtual POS with its receipt, a cash collection and a payment back.
     void belgeler()
     {
-        Store &s = db->store();
         const int a = cari[QStringLiteral("A")];
-        const int sip = siparis(s, a, Tamamlandi);
+        const int sip = v->siparis(a, Tamamlandi);
         auto hareket = [&](const char *tarih, const QString &tur, double borc, double alacak, int siparisIdno) {
-            return ekle(s,
-                        QStringLiteral("INSERT INTO cari_hareketler (carino, tarih, turadi, evrakno, borc, alacak, vade,"
-                                       " siparisidno) VALUES (?, ?, ?, 'E1', ?, ?, 30, ?) RETURNING idno"),
-                        {a, QString::fromLatin1(tarih), tur, borc, alacak, siparisIdno});
+            return v->ekle(QStringLiteral("INSERT INTO cari_hareketler (carino, tarih, turadi, evrakno, borc, alacak, vade,"
+                                          " siparisidno) VALUES (?, ?, ?, 'E1', ?, ?, 30, ?) RETURNING idno"),
+                           {a, QString::fromLatin1(tarih), tur, borc, alacak, siparisIdno});
         };
         auto faturaSatiri = [&](int idno, int stokno, double miktar, double fiyat, double isk1) {
-            ekle(s, QStringLiteral("INSERT INTO fatura_satirlari (idno, stokno, miktar, fiyat, isk1, kdv)"
+            v->ekle(QStringLiteral("INSERT INTO fatura_satirlari (idno, stokno, miktar, fiyat, isk1, kdv)"
                                    " VALUES (?, ?, ?, ?, ?, 20) RETURNING sirano"),
-                 {idno, stokno, miktar, fiyat, isk1});
+                    {idno, stokno, miktar, fiyat, isk1});
         };
         auto tahsilat = [&](int idno, const QString &tur, const QString &cins, double tutar) {
-            ekle(s, QStringLiteral("INSERT INTO tahsilat_satirlari (idno, tarih, turu, cins, vade, tutar, aciklama,"
+            v->ekle(QStringLiteral("INSERT INTO tahsilat_satirlari (idno, tarih, turu, cins, vade, tutar, aciklama,"
                                    " evrakno, ref, saat) VALUES (?, '2024-05-20', ?, ?, '2024-05-20', ?, 'Not', 'E1',"
                                    " 'SP123', '14:05') RETURNING sirano"),
-                 {idno, tur, cins, tutar});
+                    {idno, tur, cins, tutar});
         };
         const int fatura = hareket("2024-05-03T17:00:00", QStringLiteral("Satış Faturası"), 276, 0, sip);
         faturaSatiri(fatura, stok[QStringLiteral("X")], 2, 100, 10);
@@ -261,11 +239,10 @@ private Q_SLOTS:
         faturaSatiri(iade, stok[QStringLiteral("Y")], 1, 50, 0);
         const int kart = hareket("2024-05-20T14:05:00", QStringLiteral("Tahsilat"), 0, 150, 0);
         tahsilat(kart, QStringLiteral("Tahsilat"), QStringLiteral("Kredi Kartı"), 150);
-        const int makbuz = ekle(s,
-                                QStringLiteral("INSERT INTO sanalpos (idno, tarih, kartsahibi, kartno, banka, taksit,"
-                                               " tutar, onaykodu) VALUES (?, '2024-05-20T14:05:00', 'ALİ IŞIK',"
-                                               " '5400 **** **** 1234', 'Ziraat', 3, 150, '123456') RETURNING sirano"),
-                                {kart});
+        const int makbuz = v->ekle(QStringLiteral("INSERT INTO sanalpos (idno, tarih, kartsahibi, kartno, banka, taksit,"
+                                                  " tutar, onaykodu) VALUES (?, '2024-05-20T14:05:00', 'ALİ IŞIK',"
+                                                  " '5400 **** **** 1234', 'Ziraat', 3, 150, '123456') RETURNING sirano"),
+                                   {kart});
         const int nakit = hareket("2024-05-21T11:00:00", QStringLiteral("Tahsilat"), 0, 50, 0);
         tahsilat(nakit, QStringLiteral("Tahsilat"), QStringLiteral("Nakit"), 50);
         const int tediye = hareket("2024-05-22T11:00:00", QStringLiteral("Tediye"), 20, 0, 0);

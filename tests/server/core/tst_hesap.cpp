@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace server;
 
 class TestHesap : public QObject {
@@ -54,6 +56,24 @@ private Q_SLOTS:
         QCOMPARE(turkceBuyuk(QStringLiteral("Şimşek ıhlamur çiçek")), QStringLiteral("ŞİMŞEK IHLAMUR ÇİÇEK"));
         // No combining dot after i: "ROTİL" is "rotil", not "roti\u0307l".
         QCOMPARE(turkceKucuk(QStringLiteral("ROTİL FREN BALATASI Çİ")), QStringLiteral("rotil fren balatası çi"));
+    }
+
+    // Names sorted by their keys come in the order of the Turkish alphabet, whatever the case.
+    void siralama()
+    {
+        const QStringList beklenen = {
+            QStringLiteral("AKSOY"), QStringLiteral("CZ OTO"),  QStringLiteral("Çağlar"), QStringLiteral("ÇELİK"),
+            QStringLiteral("DEMİR"), QStringLiteral("GÜNEŞ"),   QStringLiteral("ĞA"),     QStringLiteral("ılgaz"),
+            QStringLiteral("IŞIK"),  QStringLiteral("İNCE"),    QStringLiteral("izmir"),  QStringLiteral("OZAN"),
+            QStringLiteral("ÖZTÜRK"), QStringLiteral("SÜRAT"), QStringLiteral("ŞAHİN"),  QStringLiteral("ŞİMŞEK"),
+            QStringLiteral("UZUN"),  QStringLiteral("ÜNAL"),    QStringLiteral("ZEKİ"),
+        };
+        QStringList karisik = beklenen;
+        std::reverse(karisik.begin(), karisik.end());
+        std::stable_sort(karisik.begin(), karisik.end(), [](const QString &a, const QString &b) {
+            return siralamaAnahtari(a) < siralamaAnahtari(b);
+        });
+        QCOMPARE(karisik, beklenen);
     }
 
     void para_data()

@@ -10,18 +10,11 @@
 
 using namespace server;
 using testsupport::GeciciVeritabani;
+using testsupport::sutun;
 using testsupport::StokTanimi;
 using testsupport::VeriInsasi;
 
 namespace {
-
-QStringList sutun(const ResultTable &t, const char *ad)
-{
-    QStringList out;
-    for (int r = 0; r < t.rowCount(); ++r)
-        out << t.value(r, QString::fromLatin1(ad)).toString();
-    return out;
-}
 
 int say(Store &s, const QString &sql, const QVariantList &p = {})
 {
