@@ -41,12 +41,20 @@ public:
     GecmisOrtami(const GecmisOrtami &) = delete;
     GecmisOrtami &operator=(const GecmisOrtami &) = delete;
 
-    // A customer of this kind logs in.
+    // A user of this kind logs in for the customer: a representative (1, 2) has chosen it.
     void musteriGirer(int musteriTipi = 0)
     {
-        const auto m = sunucu.veri().musteri(QStringLiteral("YILDIZ OTO YEDEK PARÇA"), {}, musteriTipi);
-        sbilgi = m.oturum;
-        m_teslimat = sunucu.veri().teslimat();
+        auto &v = sunucu.veri();
+        if (musteriTipi == 1 || musteriTipi == 2) {
+            const int satici = v.satici(QStringLiteral("Ahmet Yılmaz"));
+            const int cari = v.cari(QStringLiteral("120.001"), QStringLiteral("YILDIZ OTO YEDEK PARÇA"), satici);
+            v.kullanici(QStringLiteral("TEMSILCI"), musteriTipi, 0, satici, QStringLiteral("PC-T"));
+            sbilgi = v.oturum(QStringLiteral("PC-T"));
+            sbilgi.CARINO = cari;
+        } else {
+            sbilgi = v.musteri(QStringLiteral("YILDIZ OTO YEDEK PARÇA"), {}, musteriTipi).oturum;
+        }
+        m_teslimat = v.teslimat();
     }
 
     // An order of these lines (stock code, quantity) with the customer's note; its IDNO.
