@@ -252,10 +252,13 @@ void Tseccari::buildDetail(QWidget *panel)
         const QString baslik = QString::fromUtf8(s.baslik);
         auto *b = new QLabel(baslik, cariBilgileri);
         b->setTextFormat(Qt::PlainText);
-        g->addWidget(b, r, 0, Qt::AlignTop);
+        const int satirSayisi = int(s.degerler.size());
+        g->addWidget(b, r, 0, satirSayisi, 1, Qt::AlignTop);
         for (const auto &[ad, etiket] : s.degerler) {
             *etiket = deger(ad, baslik.chopped(1));
             g->addWidget(*etiket, r++, 1);
+            if (satirSayisi > 1)
+                cokSatirli.push_back(*etiket);
         }
     }
     bakiye->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -384,6 +387,9 @@ void Tseccari::DetayYaz()
     bakiye->setText(data::FormatFloat(QStringLiteral("#,###,##0.00"), tl) + QLatin1Char(' ') + yazi("DURUM"));
     vade->setText(yazi("VADE"));
     indirim->setText(yazi("INDIRIM"));
+    // An empty line of an address, phone or fax takes no room.
+    for (QLabel *etiket : cokSatirli)
+        etiket->setVisible(!etiket->text().isEmpty());
     cariBilgileri->setVisible(true);
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QDate;
@@ -73,6 +74,7 @@ public:
            *altgrup = nullptr, *adres1 = nullptr, *adres2 = nullptr, *ilce = nullptr, *vergi = nullptr,
            *telefon1 = nullptr, *telefon2 = nullptr, *fax1 = nullptr, *fax2 = nullptr, *gsm = nullptr,
            *email = nullptr, *indirim = nullptr, *vade = nullptr, *bakiye = nullptr;
+    std::vector<QLabel *> cokSatirli; // the lines of address, phone and fax
     QMenu *popup = nullptr;
     QAction *C1 = nullptr;
     QAction *B1 = nullptr;
