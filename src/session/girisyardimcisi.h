@@ -13,15 +13,10 @@ public:
     virtual ~TGirisYardimcisi() = default;
 
     // A representative chooses the customer account he works for; true when the choice closed
-    // with OK (the chosen customer is then in `bilgi`). The default says that this build has no
-    // customer selection and returns false, so the program ends.
-    virtual bool CariSecimiGoster(QWidget *sahip, TSQLConnection &bag, TSonucBilgisi &bilgi);
-    static bool varsayilanCariSecimi(QWidget *sahip);
+    // with OK (the chosen customer is then in `bilgi`). False ends the program.
+    virtual bool CariSecimiGoster(QWidget *sahip, TSQLConnection &bag, TSonucBilgisi &bilgi) = 0;
     // The download of the version the server expects; the program ends inside it.
     virtual void GuncellemeIndir(QWidget *sahip, TSQLConnection &bag, int surum) = 0;
     // The web request form for an unregistered computer.
     virtual void IstekFormuAc(QWidget *sahip, const QString &bilgisayarId) = 0;
 };
-
-// Text of the default customer-selection step.
-extern const QString kCariSecimiYok;

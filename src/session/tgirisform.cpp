@@ -421,8 +421,8 @@ void Tgirisform::Karar(const GirisDurumu &durum)
         AyarKaydet();
         if (Bilgim->AKTIF == 1) {
             if (Bilgim->MusteriTipi == 1 || Bilgim->MusteriTipi == 2) {
-                const bool secildi = yardimci && bagim ? yardimci->CariSecimiGoster(this, *bagim, *Bilgim)
-                                                       : TGirisYardimcisi::varsayilanCariSecimi(this);
+                // Without the steps of the higher layers no customer can be chosen.
+                const bool secildi = yardimci && bagim && yardimci->CariSecimiGoster(this, *bagim, *Bilgim);
                 if (!secildi) {
                     *m_vazgec = true;
                     services::current().exitProcess(0);

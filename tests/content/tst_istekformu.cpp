@@ -43,7 +43,9 @@ private Q_SLOTS:
             kapandi = d.result() == QDialog::Accepted && !d.isVisible();
             return d.result();
         });
-        TIcerikGirisAdimlari adimlar;
+        struct : TIcerikGirisAdimlari {
+            bool CariSecimiGoster(QWidget *, TSQLConnection &, TSonucBilgisi &) override { return false; }
+        } adimlar;
         adimlar.IstekFormuAc(nullptr, QStringLiteral("ABC"));
 
         QCOMPARE(rec.shown().size(), 1);

@@ -27,18 +27,18 @@ namespace {
 const QString kHatali = QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !");
 const QString kKurulamadi = QStringLiteral("Bağlantı Kurulamadı !");
 
-// Records the steps of the higher layers; the customer selection answers as told (nothing: the
-// default step of a build without it).
+// Records the steps of the higher layers; the customer selection answers as told (nothing: no
+// choice).
 struct KayitliAdimlar : TGirisYardimcisi {
     QList<int> surumler;
     QStringList istekler;
     int cariSecimi = 0;
     std::optional<bool> cariCevap;
 
-    bool CariSecimiGoster(QWidget *sahip, TSQLConnection &bag, TSonucBilgisi &bilgi) override
+    bool CariSecimiGoster(QWidget *, TSQLConnection &, TSonucBilgisi &) override
     {
         ++cariSecimi;
-        return cariCevap ? *cariCevap : TGirisYardimcisi::CariSecimiGoster(sahip, bag, bilgi);
+        return cariCevap.value_or(false);
     }
     void GuncellemeIndir(QWidget *, TSQLConnection &, int surum) override { surumler << surum; }
     void IstekFormuAc(QWidget *, const QString &id) override { istekler << id; }
@@ -189,8 +189,6 @@ private Q_SLOTS:
         QTest::newRow("representative chooses") << temsilci << "demo" << "ab12" << 1 << true << yok << hic << yok << true;
         temsilci.tip = 2;
         QTest::newRow("representative cancels") << temsilci << "demo" << "ab12" << 0 << false << yok << hic << yok << true;
-        QTest::newRow("no customer selection in this build")
-            << temsilci << "demo" << "ab12" << -1 << false << QStringList{kCariSecimiYok} << hic << yok << true;
         Kullanici tip4;
         tip4.tip = 4;
         QTest::newRow("type 4") << tip4 << "demo" << "ab12" << -1 << true << yok << hic << yok << true;
