@@ -14,8 +14,6 @@
 #include "support/testsunucusu.h"
 
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <utility>
@@ -70,27 +68,13 @@ public:
 
     int stokNo(const QString &kod)
     {
-        const QVariant v = sql(QStringLiteral("SELECT stokno FROM stoklar WHERE kod = ?"), {kod});
-        if (v.isValid())
-            return v.toInt();
-        return sunucu.veri().stok(testsupport::StokTanimi(kod, kod + QStringLiteral(" PARÇA")));
+        return sunucu.veri().stokNo(kod, kod + QStringLiteral(" PARÇA"));
     }
 
     // Runs SQL on the server's database; the first value of the first row.
     QVariant sql(const QString &komut, const QVariantList &degerler = {})
     {
-        QVariant sonuc;
-        sunucu.store().transaction([&](QSqlDatabase &d) {
-            QSqlQuery q(d);
-            q.prepare(komut);
-            for (const QVariant &v : degerler)
-                q.addBindValue(v);
-            if (!q.exec())
-                qFatal("%s", qPrintable(q.lastError().text()));
-            if (q.next())
-                sonuc = q.value(0);
-        });
-        return sonuc;
+        return sunucu.veri().sql(komut, degerler);
     }
 
     TGecmisBaglam baglam() { return TGecmisBaglam{bagc, sbilgi, nullptr}; }

@@ -19,8 +19,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
@@ -75,18 +73,7 @@ public:
     // Runs SQL on the server's database.
     QVariant sql(const QString &komut, const QVariantList &degerler = {})
     {
-        QVariant sonuc;
-        sunucu.store().transaction([&](QSqlDatabase &d) {
-            QSqlQuery q(d);
-            q.prepare(komut);
-            for (const QVariant &v : degerler)
-                q.addBindValue(v);
-            if (!q.exec())
-                qFatal("%s", qPrintable(q.lastError().text()));
-            if (q.next())
-                sonuc = q.value(0);
-        });
-        return sonuc;
+        return sunucu.veri().sql(komut, degerler);
     }
 
     // Delivery types in this order; their ids.

@@ -12,8 +12,6 @@
 #include "support/testsunucusu.h"
 
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <utility>
@@ -66,26 +64,12 @@ public:
 
     int stokNo(const QString &kod)
     {
-        const QVariant v = sql(QStringLiteral("SELECT stokno FROM stoklar WHERE kod = ?"), {kod});
-        if (v.isValid())
-            return v.toInt();
-        return sunucu.veri().stok(testsupport::StokTanimi(kod, kod + QStringLiteral(" PARÇA")));
+        return sunucu.veri().stokNo(kod, kod + QStringLiteral(" PARÇA"));
     }
 
     QVariant sql(const QString &komut, const QVariantList &degerler = {})
     {
-        QVariant sonuc;
-        sunucu.store().transaction([&](QSqlDatabase &d) {
-            QSqlQuery q(d);
-            q.prepare(komut);
-            for (const QVariant &v : degerler)
-                q.addBindValue(v);
-            if (!q.exec())
-                qFatal("%s", qPrintable(q.lastError().text()));
-            if (q.next())
-                sonuc = q.value(0);
-        });
-        return sonuc;
+        return sunucu.veri().sql(komut, degerler);
     }
 
     services::Recorder kayit;

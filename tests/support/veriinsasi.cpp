@@ -5,6 +5,7 @@
 #include "core/yonetim.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -206,15 +207,29 @@ TSonucBilgisi VeriInsasi::oturum(const QString &bilgisayarId)
     return s;
 }
 
-int VeriInsasi::stokNo(const QString &kod)
+int VeriInsasi::stokNo(const QString &kod, const QString &adi)
 {
     QSqlDatabase d = m_store.db();
     const QVariant v = scalar(d, QStringLiteral("SELECT stokno FROM stoklar WHERE kod = ?"), {kod});
     if (v.isValid())
         return v.toInt();
-    StokTanimi s;
-    s.kod = kod;
-    return stok(s);
+    return stok(StokTanimi(kod, adi));
+}
+
+QVariant VeriInsasi::sql(const QString &komut, const QVariantList &degerler)
+{
+    QVariant sonuc;
+    m_store.transaction([&](QSqlDatabase &d) {
+        QSqlQuery q(d);
+        q.prepare(komut);
+        for (const QVariant &v : degerler)
+            q.addBindValue(v);
+        if (!q.exec())
+            qFatal("%s", qPrintable(q.lastError().text()));
+        if (q.next())
+            sonuc = q.value(0);
+    });
+    return sonuc;
 }
 
 VeriInsasi::Musteri VeriInsasi::musteri(const QString &adi, const std::vector<std::pair<QString, double>> &satirlar,

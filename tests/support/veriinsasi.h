@@ -100,10 +100,14 @@ public:
     Musteri musteri(const QString &adi, const std::vector<std::pair<QString, double>> &sepetSatirlari = {},
                     int musteriTipi = 0);
 
+    // The stock with this code; a missing one is created with this name and price 100.
+    int stokNo(const QString &kod, const QString &adi = {});
+    // Runs SQL in its own transaction; the first value of the first row. A failure ends the test.
+    QVariant sql(const QString &komut, const QVariantList &degerler = {});
+
     server::Store &store() { return m_store; }
 
 private:
-    int stokNo(const QString &kod);
     server::Store &m_store;
     int m_sayac = 0;
 };
