@@ -1,0 +1,29 @@
+#pragma once
+// What announcements and opening advertisements carry: pictures as hexadecimal text and a
+// command that leads the user to campaign stock, new stock or a stock search.
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+
+// A text that is no hexadecimal number.
+class EConvertError : public std::runtime_error {
+public:
+    explicit EConvertError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Two hexadecimal digits per byte, no separators; a single last digit is one byte of its own.
+// Throws EConvertError on any other character.
+QByteArray HexCoz(const QString &metin);
+
+enum class IcerikKomutu {
+    Yok,      // blank: nothing to do
+    Kampanya, // "#KAMPANYA#": the campaign-stock tab
+    Yeni,     // "#YENİ#": the new-stock tab
+    Arama,    // any other text: a stock search for the text as it is
+};
+
+// The command of a stored value. Only the decision whether there is one trims; the comparison
+// is exact on the value as stored.
+IcerikKomutu KomutTuru(const QString &arama);
