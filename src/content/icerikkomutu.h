@@ -2,20 +2,9 @@
 // What announcements and opening advertisements carry: pictures as hexadecimal text and a
 // command that leads the user to campaign stock, new stock or a stock search.
 
-#include <QByteArray>
+#include "remote/records/mobilstokunit.h" // HexCoz
+
 #include <QString>
-
-#include <stdexcept>
-
-// A text that is no hexadecimal number.
-class EConvertError : public std::runtime_error {
-public:
-    explicit EConvertError(const QString &message) : std::runtime_error(message.toStdString()) {}
-};
-
-// Two hexadecimal digits per byte, no separators; a single last digit is one byte of its own.
-// Throws EConvertError on any other character.
-QByteArray HexCoz(const QString &metin);
 
 enum class IcerikKomutu {
     Yok,      // blank: nothing to do

@@ -68,7 +68,8 @@ void Tformistekyeni::Button1Click() { accept(); }
 
 QString IstekFormuAdresi(const QString &bilgisayarId)
 {
-    return kurulum().webAdresi + QStringLiteral("formmailgonder.aspx?carino=0&kullanici= &id=") + bilgisayarId;
+    return kurulum().webAdresi + QStringLiteral("formmailgonder.aspx?carino=0&kullanici= &id=")
+           + QString::fromLatin1(QUrl::toPercentEncoding(bilgisayarId));
 }
 
 void IstekFormuAc(QWidget *owner, const QString &bilgisayarId)

@@ -27,7 +27,7 @@ private:
 };
 
 // The request-form address: the web site's root + "formmailgonder.aspx?carino=0&kullanici= &id="
-// + the computer ID, unencoded.
+// + the computer ID percent-encoded, so that any character of it arrives as it is.
 QString IstekFormuAdresi(const QString &bilgisayarId);
 // Opens the request form for this computer modally (through the services seam).
 void IstekFormuAc(QWidget *owner, const QString &bilgisayarId);

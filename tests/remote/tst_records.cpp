@@ -15,7 +15,10 @@ private Q_SLOTS:
     void unknownAndMissingFields();
     void wrongTypes_data();
     void wrongTypes();
-    void resimBytes();
+    void hexCoz_data();
+    void hexCoz();
+    void hexCozRefusesOtherCharacters_data();
+    void hexCozRefusesOtherCharacters();
 };
 
 void TestRecords::sessionDefaults()
@@ -156,14 +159,36 @@ void TestRecords::wrongTypes()
     QVERIFY_THROWS_EXCEPTION(records::RecordError, records::unmarshal<TSonucBilgisi>(j));
 }
 
-void TestRecords::resimBytes()
+void TestRecords::hexCoz_data()
 {
-    TAcilisEkran e;
-    QVERIFY(e.ResimBytes().isEmpty());
-    e.Resim = "ffD801";
-    QCOMPARE(e.ResimBytes(), QByteArray("\xff\xd8\x01", 3));
-    e.Resim = "FFZ1";
-    QVERIFY(e.ResimBytes().isEmpty());
+    QTest::addColumn<QString>("metin");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QString() << QByteArray();
+    QTest::newRow("both cases") << QStringLiteral("ffD801") << QByteArray("\xff\xd8\x01", 3);
+    QTest::newRow("odd last digit is a byte") << QStringLiteral("FFD") << QByteArray("\xff\x0d", 2);
+    QTest::newRow("single digit") << QStringLiteral("7") << QByteArray("\x07", 1);
+}
+
+void TestRecords::hexCoz()
+{
+    QFETCH(QString, metin);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(HexCoz(metin), bytes);
+}
+
+void TestRecords::hexCozRefusesOtherCharacters_data()
+{
+    QTest::addColumn<QString>("metin");
+    QTest::newRow("letter") << QStringLiteral("FFZ1");
+    QTest::newRow("blank") << QStringLiteral("FF 1");
+    QTest::newRow("odd last non-digit") << QStringLiteral("FFg");
+    QTest::newRow("Turkish letter") << QStringLiteral("ğF");
+}
+
+void TestRecords::hexCozRefusesOtherCharacters()
+{
+    QFETCH(QString, metin);
+    QVERIFY_THROWS_EXCEPTION(EConvertError, HexCoz(metin));
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

@@ -2,7 +2,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,30 @@ namespace widgets {
 namespace {
 constexpr int frameInterval = 16;       // about 60 frames a second
 constexpr qint64 longestStep = 250;     // a stalled event loop does not make the line jump
+
+// Markup from outside shows as formatted text only: nothing it names is loaded (no local or
+// remote pictures, style sheets or files), and pictures are dropped from the text.
+class SafeDocument : public QTextDocument {
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+void removePictures(QTextDocument &doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd();) {
+            const QTextFragment fragment = it.fragment();
+            ++it;
+            if (fragment.isValid() && fragment.charFormat().isImageFormat()) {
+                QTextCursor c(&doc);
+                c.setPosition(fragment.position());
+                c.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+                it = block.begin(); // the block's fragments changed
+            }
+        }
+    }
+}
 } // namespace
 
 Marquee::Marquee(QWidget *parent) : QWidget(parent)
@@ -49,11 +75,12 @@ void Marquee::addText(const QString &text, TextStyle style)
 {
     Item item;
     item.kind = Item::Kind::Text;
-    item.document = std::make_shared<QTextDocument>();
+    item.document = std::make_shared<SafeDocument>();
     item.document->setDocumentMargin(0);
     item.document->setUndoRedoEnabled(false);
     if (style == TextStyle::Html) {
         item.document->setHtml(text);
+        removePictures(*item.document);
     } else {
         QString line = text;
         line.replace(QLatin1String("\r\n"), QLatin1String(" "));

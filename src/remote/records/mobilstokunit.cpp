@@ -52,15 +52,30 @@ std::span<const FieldDef<TAcilisEkran>> TAcilisEkran::fieldDefs()
     return defs;
 }
 
-QByteArray TAcilisEkran::ResimBytes() const
+namespace {
+
+int hexDegeri(const QString &metin, qsizetype i)
 {
-    if (Resim.isEmpty() || Resim.size() % 2 != 0)
-        return {};
-    const QByteArray text = Resim.toLatin1();
-    for (char c : text) {
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!hex)
-            return {};
-    }
-    return QByteArray::fromHex(text);
+    const char16_t u = metin.at(i).unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    throw EConvertError(QStringLiteral("'%1' geçerli bir onaltılık sayı değil").arg(metin.mid(i - i % 2, 2)));
+}
+
+} // namespace
+
+QByteArray HexCoz(const QString &metin)
+{
+    QByteArray sonuc;
+    sonuc.reserve((metin.size() + 1) / 2);
+    qsizetype i = 0;
+    for (; i + 1 < metin.size(); i += 2)
+        sonuc.append(char(hexDegeri(metin, i) * 16 + hexDegeri(metin, i + 1)));
+    if (i < metin.size())
+        sonuc.append(char(hexDegeri(metin, i)));
+    return sonuc;
 }

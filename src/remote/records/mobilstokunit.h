@@ -3,8 +3,11 @@
 
 #include "recordfields.h"
 
+#include <QByteArray>
 #include <QList>
+
 #include <span>
+#include <stdexcept>
 
 class TMobilCariBilgisi {
 public:
@@ -55,12 +58,20 @@ public:
     QString Baslik;
     QString Arama;
 
-    // The picture bytes of Resim (empty when Resim is empty or not valid hexadecimal text).
-    QByteArray ResimBytes() const;
-
     static std::string typeName() { return "mobilstokunit.TAcilisEkran"; }
     static std::span<const records::FieldDef<TAcilisEkran>> fieldDefs();
 };
+
+// A text that is no hexadecimal number.
+class EConvertError : public std::runtime_error {
+public:
+    explicit EConvertError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The bytes of a picture sent as text (TAcilisEkran::Resim): two hexadecimal digits per byte, no
+// separators; a single last digit is one byte of its own. Throws EConvertError on any other
+// character.
+QByteArray HexCoz(const QString &metin);
 
 class TAcilisEkranlariki {
 public:

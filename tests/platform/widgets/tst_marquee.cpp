@@ -1,6 +1,8 @@
 #include "platform/widgets/marquee.h"
 
 #include <QEnterEvent>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void speedControlsTheStep_data();
     void speedControlsTheStep();
     void htmlTextGivesPlainTextToAssistiveTools();
+    void markupLoadsNothingAndShowsNoPictures();
     void itemsLineUpWithSpacing();
     void scrollsOnItsOwnAndPausesOnHover();
     void stopHoldsTheLine();
@@ -129,6 +132,32 @@ void TestMarquee::htmlTextGivesPlainTextToAssistiveTools()
     source.setText(QStringLiteral("<b>Kampanya:</b> <font color=\"red\">%20 indirim</font>"),
                    Marquee::TextStyle::Plain);
     QVERIFY(m.contentWidth() < source.contentWidth());
+}
+
+void TestMarquee::markupLoadsNothingAndShowsNoPictures()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.png"));
+    QImage img(300, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(picture));
+
+    Marquee bare;
+    bare.setText(QStringLiteral("<b>Duyuru</b> sonu"));
+    const QString withPictures =
+        QStringLiteral("<b>Duyuru</b><img src=\"%1\"><img src=\"http://127.0.0.1:9/x.png\">"
+                       "<span style=\"background-image: url(%1)\"> </span>sonu")
+            .arg(QUrl::fromLocalFile(picture).toString());
+    Marquee m;
+    m.setText(withPictures);
+    QCOMPARE(m.text(), QStringLiteral("Duyuru sonu"));
+    QCOMPARE(m.contentWidth(), bare.contentWidth());
+
+    // A link is text: the line offers nothing to open.
+    Marquee link;
+    link.setText(QStringLiteral("<a href=\"http://127.0.0.1:9/\">Tıklayın</a>"));
+    QCOMPARE(link.text(), QStringLiteral("Tıklayın"));
+    QCOMPARE(link.focusPolicy(), Qt::NoFocus);
 }
 
 void TestMarquee::itemsLineUpWithSpacing()

@@ -109,7 +109,7 @@ private Q_SLOTS:
         const QString parca = m.AcilisEkranlarVer2().Ekranlar().at(2).Arama;
         QCOMPARE(m.StokAraGetir(parca, musteri).value(0, QStringLiteral("BARKOD")).toString(), parca);
         QCOMPARE(m.AcilisReklamAdet(), 3);
-        QVERIFY(m.AcilisREklamVer(2)->ResimBytes().startsWith("\xFF\xD8"));
+        QVERIFY(HexCoz(m.AcilisREklamVer(2)->Resim).startsWith("\xFF\xD8"));
         QVERIFY(!m.AcilisREklamVer(3).has_value());
         QVERIFY(!m.KayanYaziGetir().trimmed().isEmpty());
         QSqlDatabase d = db.store().db();
