@@ -1,10 +1,12 @@
-// JSON blocks and the object unmarshalling of every transfer record.
+// JSON blocks and the object unmarshalling of every transfer record, and the picture text of an
+// announcement record.
 #include "platform/datasnap/error.h"
 #include "platform/datasnap/json.h"
 #include "remote/records/records.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 using namespace dsnap;
 
@@ -15,6 +17,12 @@ void tryRecord(const Json &j)
     try {
         R r = records::unmarshal<R>(j);
         records::marshal(r);
+        if constexpr (std::is_same_v<R, TAcilisEkran>) {
+            try {
+                HexCoz(r.Resim);
+            } catch (const EConvertError &) {
+            }
+        }
     } catch (const records::RecordError &) {
     } catch (const Json::exception &) {
     }
