@@ -311,12 +311,16 @@ QHttpServerResponse OdemeSayfasi::ode(const QHttpServerRequest &req)
     if (belirtec.isEmpty() || !form.next())
         return reddet(QStringLiteral("no valid form token"),
                       QStringLiteral("Ödeme formu geçersiz. Lütfen ödeme sayfasını yeniden açınız."));
-    if (const int onceki = form.value(2).toInt(); onceki > 0)
+    const int formCarino = form.value(0).toInt();
+    const QDateTime verilis = zaman(form.value(1));
+    const int onceki = form.value(2).toInt();
+    form.finish();
+    if (onceki > 0)
         return sonucSayfasi(onceki, true);
-    if (zaman(form.value(1)).addSecs(kFormOmruDakika * 60) < QDateTime::currentDateTime())
+    if (verilis.addSecs(kFormOmruDakika * 60) < QDateTime::currentDateTime())
         return reddet(QStringLiteral("form token expired"),
                       QStringLiteral("Ödeme formunun süresi dolmuş. Lütfen ödeme sayfasını yeniden açınız."));
-    if (form.value(0).toInt() != carino)
+    if (formCarino != carino)
         return reddet(QStringLiteral("form token of another account"),
                       QStringLiteral("Ödeme formu bu cari hesap için verilmemiş."));
 
@@ -409,10 +413,9 @@ QHttpServerResponse OdemeSayfasi::ode(const QHttpServerRequest &req)
         run(t, QStringLiteral("UPDATE sanalpos_formlari SET sirano = ? WHERE ozet = ?"), {sirano, formOzeti});
     });
     if (alinmis) {
-        const int onceki = scalar(d, QStringLiteral("SELECT sirano FROM sanalpos_formlari WHERE ozet = ?"),
-                                  {formOzeti}, 0)
-                               .toInt();
-        return sonucSayfasi(onceki, true);
+        return sonucSayfasi(
+            scalar(d, QStringLiteral("SELECT sirano FROM sanalpos_formlari WHERE ozet = ?"), {formOzeti}, 0).toInt(),
+            true);
     }
     if (m_gunluk)
         m_gunluk(QStringLiteral("web payment (test mode): account %1, receipt %2, %3 TL")

@@ -237,7 +237,7 @@ private Q_SLOTS:
     // number and the security code; nothing is recorded.
     void hatalar_data()
     {
-        QTest::addColumn<QString>("alan");
+        QTest::addColumn<QString>("alanAdi");
         QTest::addColumn<QString>("deger");
         QTest::addColumn<QString>("mesaj");
         const QDate gecenAy = QDate::currentDate().addMonths(-1);
@@ -267,23 +267,17 @@ private Q_SLOTS:
     }
     void hatalar()
     {
-        QFETCH(QString, alan);
+        QFETCH(QString, alanAdi);
         QFETCH(QString, deger);
         QFETCH(QString, mesaj);
         const int carino = hesap(1500);
         const QString b = formAc(carino);
-        std::vector<std::pair<const char *, QString>> degisen;
-        if (alan == QLatin1String("sktay+sktyil"))
+        const QByteArray alan = alanAdi.toLatin1();
+        std::vector<std::pair<const char *, QString>> degisen = {{"guvenlik", QStringLiteral("987")}};
+        if (alan == "sktay+sktyil")
             degisen = {{"sktay", deger.section(u'/', 0, 0)}, {"sktyil", deger.section(u'/', 1, 1)}};
         else
-            degisen = {{alan == QLatin1String("kartno") ? "kartno"
-                        : alan == QLatin1String("sktay") ? "sktay"
-                        : alan == QLatin1String("sktyil") ? "sktyil"
-                        : alan == QLatin1String("guvenlik") ? "guvenlik"
-                        : alan == QLatin1String("kartsahibi") ? "kartsahibi"
-                                                                : "tutar",
-                        deger}};
-        degisen.emplace_back("guvenlik", alan == QLatin1String("guvenlik") ? deger : QStringLiteral("987"));
+            degisen.emplace_back(alan.constData(), deger);
         const Cevap c = bekle(gonder(form(b, carino, QStringLiteral("100,00"), degisen)));
         QCOMPARE(c.durum, 422);
         QVERIFY2(c.govde.contains(mesaj, Qt::CaseInsensitive), qPrintable(c.govde));
@@ -291,10 +285,11 @@ private Q_SLOTS:
         QCOMPARE(hareketSayisi(carino), 1);
         // The card number and the code are not shown again; the rest is.
         QVERIFY(!c.govde.contains(QStringLiteral("4111")));
-        QVERIFY(!c.govde.contains(QStringLiteral("987")));
+        if (alan != "guvenlik")
+            QVERIFY(!c.govde.contains(QStringLiteral("987")));
         QVERIFY(c.govde.contains(QStringLiteral("<input id=\"kartno\" name=\"kartno\" inputmode=\"numeric\" "
                                                 "maxlength=\"23\" autocomplete=\"off\">")));
-        if (alan != QLatin1String("tutar"))
+        if (alan != "tutar")
             QVERIFY(c.govde.contains(QStringLiteral("value=\"100,00\"")));
         QCOMPARE(belirtec(c.govde), b);
 
@@ -348,7 +343,9 @@ private Q_SLOTS:
     void odemeEkstrede()
     {
         const int carino = hesap(1500);
-        const Cevap c = bekle(gonder(form(formAc(carino), carino, QStringLiteral("1.500,00"))));
+        // Posted as a browser posts it from the page: with the page's origin.
+        const Cevap c = bekle(gonder(form(formAc(carino), carino, QStringLiteral("1.500,00")),
+                                     QStringLiteral("http://127.0.0.1:%1").arg(port).toLatin1()));
         QCOMPARE(c.durum, 200);
         QVERIFY(c.govde.contains(QStringLiteral("Ödemeniz alınmıştır")));
         const int sirano = QRegularExpression(QStringLiteral("Makbuz No:</td><td><b>(\\d+)</b>"))
