@@ -149,7 +149,7 @@ int main(int argc, char **argv)
         std::unique_ptr<server::WebSitesi> web;
         const int httpPort = p.value(httpOpt).toInt();
         if (httpPort > 0) {
-            web = std::make_unique<server::WebSitesi>(store, p.value(setupOpt));
+            web = std::make_unique<server::WebSitesi>(store, p.value(setupOpt), logLine);
             if (web->dinle(address, quint16(httpPort)) == 0)
                 return fail(QStringLiteral("cannot listen for the web side on port %1").arg(httpPort));
             logLine(QStringLiteral("web side on port %1").arg(httpPort));

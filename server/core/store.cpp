@@ -168,6 +168,13 @@ const std::vector<std::vector<const char *>> &migrations()
             // An invoice names the order it delivers (0: none).
             "ALTER TABLE cari_hareketler ADD COLUMN siparisidno INTEGER NOT NULL DEFAULT 0",
         },
+        {
+            // The forms of the card payment page: the SHA-256 of each form's token, the account it
+            // was issued for, when, and the receipt it paid (0: not used yet).
+            "CREATE TABLE sanalpos_formlari (ozet TEXT PRIMARY KEY, carino INTEGER NOT NULL,"
+            " verilis TEXT NOT NULL, sirano INTEGER NOT NULL DEFAULT 0)",
+            "CREATE INDEX ix_sanalpos_formlari_verilis ON sanalpos_formlari (verilis)",
+        },
     };
     return list;
 }

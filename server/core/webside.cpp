@@ -1,6 +1,6 @@
 #include "webside.h"
 
-#include "pricing.h"
+#include "sanalpos.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,42 +15,10 @@ namespace server {
 
 namespace {
 
-QString kacis(const QString &s) { return s.toHtmlEscaped(); }
-
-QString sayfa(const QString &baslik, const QString &govde)
-{
-    return QStringLiteral(
-               "<!DOCTYPE html><html lang=\"tr\"><head><meta charset=\"utf-8\"><title>%1</title><style>"
-               "body{font-family:Tahoma,Arial,sans-serif;background:#EFEFEF;margin:0}"
-               "header{background:#004080;color:#fff;padding:12px 20px;font-size:20px}"
-               "main{padding:20px;max-width:720px}label{display:block;margin-top:8px;font-weight:bold}"
-               "input,textarea{width:100%;padding:6px;box-sizing:border-box}"
-               "button{margin-top:14px;padding:8px 24px;background:#004080;color:#fff;border:0}"
-               "table{border-collapse:collapse}td{padding:4px 12px 4px 0}</style></head><body>"
-               "<header>Kolvex Otomotiv</header><main><h2>%1</h2>%2</main></body></html>")
-        .arg(kacis(baslik), govde);
-}
-
-QHttpServerResponse html(const QString &text, QHttpServerResponse::StatusCode code = QHttpServerResponse::StatusCode::Ok)
-{
-    return QHttpServerResponse(QByteArrayLiteral("text/html; charset=utf-8"), text.toUtf8(), code);
-}
-
-// Form fields of a urlencoded body or of the query string.
-QUrlQuery formAlanlari(const QHttpServerRequest &req)
-{
-    if (req.method() == QHttpServerRequest::Method::Post) {
-        QByteArray body = req.body();
-        body.replace('+', ' ');
-        return QUrlQuery(QString::fromUtf8(body));
-    }
-    return req.query();
-}
-
-QString alan(const QUrlQuery &q, const char *name)
-{
-    return q.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
-}
+using web::alan;
+using web::html;
+using web::kacis;
+using web::sayfa;
 
 const char *const kIstekAlanlari[][2] = {
     {"firmaadi", "Firma Adı"}, {"adres1", "Adres"},          {"adres2", "Adres2"},   {"ilce", "İlçe"},
@@ -61,8 +29,9 @@ const char *const kIstekAlanlari[][2] = {
 
 } // namespace
 
-WebSitesi::WebSitesi(Store &store, QString kurulumKlasoru)
-    : m_store(store), m_kurulumKlasoru(std::move(kurulumKlasoru)), m_http(std::make_unique<QHttpServer>())
+WebSitesi::WebSitesi(Store &store, QString kurulumKlasoru, web::Gunluk gunluk)
+    : m_store(store), m_kurulumKlasoru(std::move(kurulumKlasoru)), m_gunluk(std::move(gunluk)),
+      m_odeme(std::make_unique<sanalpos::OdemeSayfasi>(store, m_gunluk)), m_http(std::make_unique<QHttpServer>())
 {
     yollar();
 }
@@ -72,6 +41,48 @@ WebSitesi::~WebSitesi() = default;
 quint16 WebSitesi::dinle(const QHostAddress &adres, quint16 port)
 {
     return m_http->listen(adres, port);
+}
+
+QHttpServerResponse WebSitesi::istekFormu(const QHttpServerRequest &req)
+{
+    const QUrlQuery q = web::formAlanlari(req);
+    const QString id = alan(q, "id").trimmed();
+    if (req.method() == QHttpServerRequest::Method::Post) {
+        QStringList eksik;
+        for (const char *zorunlu : {"firmaadi", "adres1", "ilce", "sehir", "telefon", "yetkili", "kullaniciadi", "mail"})
+            if (alan(q, zorunlu).trimmed().isEmpty())
+                eksik << QString::fromLatin1(zorunlu);
+        if (!eksik.isEmpty())
+            return html(sayfa(QStringLiteral("B2B Yeni Kullanıcı İstek"),
+                              QStringLiteral("<p>Lütfen zorunlu alanları doldurunuz: %1</p><p><a href=\"javascript:history.back()\">Geri</a></p>")
+                                  .arg(kacis(eksik.join(QStringLiteral(", "))))),
+                        QHttpServerResponse::StatusCode::BadRequest);
+        m_store.transaction([&](QSqlDatabase &d) {
+            run(d,
+                QStringLiteral("INSERT INTO giden_kutusu (tarih, tur, idsi, baslik, firmaadi, adres1, adres2, ilce,"
+                               " sehir, telefon, fax, vd, vn, yetkili, kullaniciadi, mail, kargoambar, konu, kaynak)"
+                               " VALUES (?, 'istek', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'web')"),
+                {QDateTime::currentDateTime().toString(Qt::ISODate), id, QStringLiteral("B2B Yeni Kullanıcı İstek"),
+                 alan(q, "firmaadi"), alan(q, "adres1"), alan(q, "adres2"), alan(q, "ilce"), alan(q, "sehir"),
+                 alan(q, "telefon"), alan(q, "fax"), alan(q, "vd"), alan(q, "vn"), alan(q, "yetkili"),
+                 alan(q, "kullaniciadi"), alan(q, "mail"), alan(q, "kargoambar"), alan(q, "mesaj")});
+        });
+        return html(sayfa(QStringLiteral("B2B Yeni Kullanıcı İstek"),
+                          QStringLiteral("<p>İsteğiniz alınmıştır. Bilgisayar ID: <b>%1</b></p>"
+                                         "<p>Hesabınız açıldığında size haber verilecektir.</p>")
+                              .arg(kacis(id))));
+    }
+    QString form = QStringLiteral("<p>Bilgisayar ID: <b>%1</b></p><form method=\"post\" action=\"formmailgonder.aspx\">"
+                                  "<input type=\"hidden\" name=\"id\" value=\"%1\">")
+                       .arg(kacis(id));
+    for (const auto &f : kIstekAlanlari)
+        form += QStringLiteral("<label for=\"%1\">%2</label><input id=\"%1\" name=\"%1\" value=\"%3\">")
+                    .arg(QString::fromLatin1(f[0]), QString::fromUtf8(f[1]),
+                         kacis(QString::fromLatin1(f[0]) == QLatin1String("kullaniciadi") ? alan(q, "kullanici").trimmed()
+                                                                                         : QString()));
+    form += QStringLiteral("<label for=\"mesaj\">Mesaj</label><textarea id=\"mesaj\" name=\"mesaj\" rows=\"4\"></textarea>"
+                           "<button type=\"submit\">Gönder</button></form>");
+    return html(sayfa(QStringLiteral("B2B Yeni Kullanıcı İstek"), form));
 }
 
 void WebSitesi::yollar()
@@ -86,62 +97,12 @@ void WebSitesi::yollar()
     });
 
     m_http->route(QStringLiteral("/formmailgonder.aspx"), [this](const QHttpServerRequest &req) {
-        const QUrlQuery q = formAlanlari(req);
-        const QString id = alan(q, "id").trimmed();
-        if (req.method() == QHttpServerRequest::Method::Post) {
-            QStringList eksik;
-            for (const char *zorunlu : {"firmaadi", "adres1", "ilce", "sehir", "telefon", "yetkili", "kullaniciadi", "mail"})
-                if (alan(q, zorunlu).trimmed().isEmpty())
-                    eksik << QString::fromLatin1(zorunlu);
-            if (!eksik.isEmpty())
-                return html(sayfa(QStringLiteral("B2B Yeni Kullanıcı İstek"),
-                                  QStringLiteral("<p>Lütfen zorunlu alanları doldurunuz: %1</p><p><a href=\"javascript:history.back()\">Geri</a></p>")
-                                      .arg(kacis(eksik.join(QStringLiteral(", "))))),
-                            QHttpServerResponse::StatusCode::BadRequest);
-            m_store.transaction([&](QSqlDatabase &d) {
-                run(d,
-                    QStringLiteral("INSERT INTO giden_kutusu (tarih, tur, idsi, baslik, firmaadi, adres1, adres2, ilce,"
-                                   " sehir, telefon, fax, vd, vn, yetkili, kullaniciadi, mail, kargoambar, konu, kaynak)"
-                                   " VALUES (?, 'istek', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'web')"),
-                    {QDateTime::currentDateTime().toString(Qt::ISODate), id, QStringLiteral("B2B Yeni Kullanıcı İstek"),
-                     alan(q, "firmaadi"), alan(q, "adres1"), alan(q, "adres2"), alan(q, "ilce"), alan(q, "sehir"),
-                     alan(q, "telefon"), alan(q, "fax"), alan(q, "vd"), alan(q, "vn"), alan(q, "yetkili"),
-                     alan(q, "kullaniciadi"), alan(q, "mail"), alan(q, "kargoambar"), alan(q, "mesaj")});
-            });
-            return html(sayfa(QStringLiteral("B2B Yeni Kullanıcı İstek"),
-                              QStringLiteral("<p>İsteğiniz alınmıştır. Bilgisayar ID: <b>%1</b></p>"
-                                             "<p>Hesabınız açıldığında size haber verilecektir.</p>")
-                                  .arg(kacis(id))));
-        }
-        QString form = QStringLiteral("<p>Bilgisayar ID: <b>%1</b></p><form method=\"post\" action=\"formmailgonder.aspx\">"
-                                      "<input type=\"hidden\" name=\"id\" value=\"%1\">")
-                           .arg(kacis(id));
-        for (const auto &f : kIstekAlanlari)
-            form += QStringLiteral("<label for=\"%1\">%2</label><input id=\"%1\" name=\"%1\" value=\"%3\">")
-                        .arg(QString::fromLatin1(f[0]), QString::fromUtf8(f[1]),
-                             kacis(QString::fromLatin1(f[0]) == QLatin1String("kullaniciadi") ? alan(q, "kullanici").trimmed()
-                                                                                             : QString()));
-        form += QStringLiteral("<label for=\"mesaj\">Mesaj</label><textarea id=\"mesaj\" name=\"mesaj\" rows=\"4\"></textarea>"
-                               "<button type=\"submit\">Gönder</button></form>");
-        return html(sayfa(QStringLiteral("B2B Yeni Kullanıcı İstek"), form));
+        return web::korumali(m_gunluk, [&]() { return istekFormu(req); });
     });
 
-    // Demo payment page: shows what would be paid; no payment is taken.
-    m_http->route(QStringLiteral("/tarvokart.html"), [](const QHttpServerRequest &req) {
-        const QUrlQuery q = formAlanlari(req);
-        if (req.method() == QHttpServerRequest::Method::Post)
-            return html(sayfa(QStringLiteral("Sanal Pos"),
-                              QStringLiteral("<p>Bu bir tanıtım sayfasıdır; ödeme alınmamıştır.</p>")));
-        const QString govde =
-            QStringLiteral("<table><tr><td>Cari No:</td><td><b>%1</b></td></tr><tr><td>Şube:</td><td>%2</td></tr>"
-                           "<tr><td>Firma:</td><td><b>%3</b></td></tr><tr><td>Bakiye:</td><td><b>%4 TL</b></td></tr></table>"
-                           "<form method=\"post\" action=\"tarvokart.html\"><label for=\"tutar\">Ödenecek Tutar</label>"
-                           "<input id=\"tutar\" name=\"tutar\" value=\"%4\"><label for=\"kart\">Kart Numarası</label>"
-                           "<input id=\"kart\" name=\"kart\" autocomplete=\"off\"><button type=\"submit\">Öde</button>"
-                           "</form><p>Tanıtım sayfası: gerçek ödeme alınmaz.</p>")
-                .arg(kacis(alan(q, "carino")), kacis(alan(q, "sube")), kacis(alan(q, "firmasi")), kacis(alan(q, "bakiye")));
-        return html(sayfa(QStringLiteral("Sanal Pos ile Ödeme"), govde));
-    });
+    // The card payment page (test mode).
+    m_http->route(QStringLiteral("/tarvokart.html"),
+                  [this](const QHttpServerRequest &req) { return m_odeme->cevap(req); });
 
     m_http->route(QStringLiteral("/exe/KolvexSetup.exe"), [this]() {
         if (m_kurulumKlasoru.isEmpty())

@@ -77,6 +77,25 @@ private Q_SLOTS:
         QCOMPARE(q.value(2).toString(), QStringLiteral("m@x"));
         QVERIFY(!q.next());
     }
+
+    // A database failure behind a page answers 500 and leaves the server running.
+    void veritabaniHatasi()
+    {
+        testsupport::GeciciVeritabani db;
+        WebSitesi web(db.store(), QString());
+        const quint16 port = web.dinle(QHostAddress::LocalHost, 0);
+        QVERIFY(port > 0);
+        db.store().transaction([](QSqlDatabase &d) { run(d, QStringLiteral("DROP TABLE giden_kutusu")); });
+        int status = 0;
+        const QString cevap = QString::fromUtf8(
+            istek(port, QStringLiteral("/formmailgonder.aspx"),
+                  QByteArrayLiteral("id=ABC&firmaadi=F&adres1=A&ilce=B&sehir=C&telefon=1&yetkili=Y&kullaniciadi=K&mail=m"),
+                  &status));
+        QCOMPARE(status, 500);
+        QVERIFY(cevap.contains(QStringLiteral("daha sonra")));
+        QVERIFY(!cevap.contains(QStringLiteral("giden_kutusu")));
+        QCOMPARE(istek(port, QStringLiteral("/ip.php"), {}, &status), QByteArray("127.0.0.1"));
+    }
 };
 
 QTEST_MAIN(TestWebSide)
