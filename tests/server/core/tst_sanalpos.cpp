@@ -168,6 +168,8 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
+        if (!web)
+            return; // skipped: no PostgreSQL cluster
         qInstallMessageHandler(nullptr);
         QLoggingCategory::setFilterRules(QString());
         // Neither the server's log nor Qt's own messages carry a card number.
