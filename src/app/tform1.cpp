@@ -1,6 +1,11 @@
 #include "tform1.h"
 
 #include "catalogue/katalogbaglam.h"
+#include "content/icerikkomutu.h"
+#include "content/tacilisicerigi.h"
+#include "content/tacilisreklam.h"
+#include "content/tduyurularsayfasi.h"
+#include "content/tsanalpossayfasi.h"
 #include "catalogue/tkampanyalisayfasi.h"
 #include "catalogue/tstoklistesisayfasi.h"
 #include "catalogue/tyenistoklarsayfasi.h"
@@ -54,6 +59,7 @@ QLabel *valueLabel(const char *name, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText); // names from the server are never markup
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
@@ -277,11 +283,19 @@ void TForm1::buildLegend(QWidget *parent)
 
 void TForm1::buildBottom(QWidget *parent)
 {
-    auto *Panel5 = new QFrame(parent);
+    // The lower banner scrolls above the news line; without it the panel is the news line.
+    Panel5 = new QFrame(parent);
     Panel5->setObjectName(QStringLiteral("Panel5"));
     Panel5->setFixedHeight(40);
-    auto *row = new QHBoxLayout(Panel5);
+    auto *row = new QVBoxLayout(Panel5);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    RealTimeMarquee1 = new widgets::Marquee(Panel5);
+    RealTimeMarquee1->setObjectName(QStringLiteral("RealTimeMarquee1"));
+    RealTimeMarquee1->setAccessibleName(QStringLiteral("Alt Banner"));
+    RealTimeMarquee1->setFixedHeight(0);
+    RealTimeMarquee1->setVisible(false);
+    row->addWidget(RealTimeMarquee1);
     kayanyazi = new widgets::Marquee(Panel5);
     kayanyazi->setObjectName(QStringLiteral("kayanyazi"));
     kayanyazi->setFont(widgets::arialFontPx(24));
@@ -290,11 +304,9 @@ void TForm1::buildBottom(QWidget *parent)
     QPalette p = kayanyazi->palette();
     p.setColor(QPalette::Window, QColor(0xE2, 0xEA, 0xF1));
     kayanyazi->setPalette(p);
+    kayanyazi->setFixedHeight(40);
+    kayanyazi->start(); // runs also without items
     row->addWidget(kayanyazi);
-    RealTimeMarquee1 = new widgets::Marquee(Panel5);
-    RealTimeMarquee1->setObjectName(QStringLiteral("RealTimeMarquee1"));
-    RealTimeMarquee1->setVisible(false);
-    row->addWidget(RealTimeMarquee1);
     static_cast<QVBoxLayout *>(parent->layout())->addWidget(Panel5);
 }
 
@@ -312,8 +324,11 @@ void TForm1::buildMenus()
     widgets::menuSeparator(Genelmenu, "N3");
     webSitesi = widgets::menuItem(Genelmenu, "W1", QString());
     webSitesi->setIcon(widgets::icon(widgets::Icon::WebSite));
-    connect(webSitesi, &QAction::triggered, this,
-            [] { services::current().openUrl(QUrl(kurulum().webAdresi)); });
+    connect(webSitesi, &QAction::triggered, this, [this] {
+        services::current().openUrl(QUrl(kurulum().webAdresi));
+        araedit->selectAll();
+        araedit->setFocus();
+    });
     widgets::menuSeparator(Genelmenu, "N2");
     G1 = widgets::menuItem(Genelmenu, "G1", QStringLiteral("Çıkış"));
     G1->setIcon(widgets::icon(widgets::Icon::Exit));
@@ -383,9 +398,37 @@ void TForm1::buildPageContents()
         HataGostererek([&] { gecmis::SiparisHareketleriGoster(TGecmisBaglam{bagc, sbilgi, this}, stokno); });
     });
 
+    TDuyurularBaglam db{bagc};
+    db.gifduyuru = gifduyuru;
+    db.komutCalistir = [this](const QString &arama) { AramaKomutuCalistir(arama); };
+    duyurular = new TDuyurularSayfasi(db, sTabSheetduyuru);
+    fillTab(sTabSheetduyuru, duyurular);
+
+    TSanalPosBaglam pb{bagc, sbilgi};
+    pb.stokListesineDon = [this] { sPageControl1->setCurrentWidget(sstoklistesi); };
+    sanalPos = new TSanalPosSayfasi(pb, ss);
+    fillTab(ss, sanalPos);
+
+    TAcilisIcerigiBaglam ib{bagc, sbilgi};
+    ib.kayanyazi = kayanyazi;
+    ib.RxGIFAnimator1 = RxGIFAnimator1;
+    ib.RxGIFAnimator2 = RxGIFAnimator2;
+    ib.Panel5 = Panel5;
+    ib.RealTimeMarquee1 = RealTimeMarquee1;
+    ib.sekmeBasligi = [this](IcerikSekmesi sekme, const QString &baslik) {
+        QWidget *const sayfalar[] = {ssepet, syeniler, skampanyali, sTabSheetduyuru, sTabbakiyeler};
+        setTabCaption(sayfalar[int(sekme)], baslik);
+    };
+    icerik = std::make_unique<TAcilisIcerigi>(ib);
+
     connect(sPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
-        if (sPageControl1->widget(index) == ssepet)
+        QWidget *sayfa = sPageControl1->widget(index);
+        if (sayfa == ssepet)
             sepetSayfasi->ssepetShow();
+        else if (sayfa == sTabSheetduyuru)
+            duyurular->sTabSheetduyuruShow();
+        else if (sayfa == ss)
+            HataGostererek([this] { sanalPos->ssShow(); });
     });
 }
 
@@ -400,7 +443,6 @@ void TForm1::SekmeBasligiYaz(QWidget *page, int count)
 
 bool TForm1::FormCreate()
 {
-    _acilisadet = 0;
     QApplication::setApplicationName(kBaslik);
     setWindowTitle(kBaslik);
     services::setMessageFont(widgets::programFont(15));
@@ -421,6 +463,8 @@ bool TForm1::FormCreate()
 
     if (!GirisYap())
         return false;
+    acilisAdimlari = icerik->Adimlar() + acilisAdimlari;
+    acilisSonrasi.prepend([this] { HataGostererek([this] { AcilisReklamGoster(); }); });
     baslangicIsleriniBaslat();
     return true;
 }
@@ -471,6 +515,31 @@ void TForm1::CariSecimiAc()
     sPageControl1->setCurrentWidget(sstoklistesi);
     araedit->selectAll();
     araedit->setFocus();
+}
+
+void TForm1::AramaKomutuCalistir(const QString &arama)
+{
+    switch (KomutTuru(arama)) {
+    case IcerikKomutu::Yok:
+        break;
+    case IcerikKomutu::Kampanya:
+        sPageControl1->setCurrentWidget(skampanyali);
+        break;
+    case IcerikKomutu::Yeni:
+        sPageControl1->setCurrentWidget(syeniler);
+        break;
+    case IcerikKomutu::Arama:
+        araedit->setText(arama);
+        SpeedButton2->click();
+        break;
+    }
+}
+
+void TForm1::AcilisReklamGoster()
+{
+    // The dialog is freed before the command runs.
+    const QString arama = AcilisReklamlariniGoster(this, bagc, sbilgi, icerik->acilisAdet());
+    AramaKomutuCalistir(arama);
 }
 
 void TForm1::AnaBilgiAl()

@@ -12,12 +12,16 @@
 #include <QMenu>
 
 #include <functional>
+#include <memory>
 
 class QFrame;
+class TAcilisIcerigi;
 class TBakiyelerSekmesi;
 class TCariEkstreSayfasi;
+class TDuyurularSayfasi;
 class TKampanyaliSayfasi;
 class TOncekiSiparislerSayfasi;
+class TSanalPosSayfasi;
 class TSepetSayfasi;
 class TStokListesiSayfasi;
 class TYeniStoklarSayfasi;
@@ -50,6 +54,11 @@ public:
     // "Başka Cari Seç": the customer selection, then the labels, the cart and the stock list
     // follow the (possibly new) customer.
     void CariSecimiAc();
+    // Carries out the command of an announcement or advertisement: "#KAMPANYA#" and "#YENİ#"
+    // open their tabs, any other text is searched for as the search button does.
+    void AramaKomutuCalistir(const QString &arama);
+    // After the start-up work: the opening advertisements, when the server has any.
+    void AcilisReklamGoster();
 
     // Runs the login dialog; replaceable in tests. Returns whether it ended with OK.
     std::function<bool(TForm1 &)> girisDialogu;
@@ -59,7 +68,6 @@ public:
     QList<std::function<void()>> acilisSonrasi;
 
     TSonucBilgisi sbilgi;
-    int _acilisadet = 0;
     TSQLConnection bagc;
     // The login steps of the higher layers (update download, request form, customer selection).
     TGirisAdimlari girisAdimlari;
@@ -103,9 +111,14 @@ public:
     TOncekiSiparislerSayfasi *oncekiler = nullptr;
     TCariEkstreSayfasi *ekstre = nullptr;
     TBakiyelerSekmesi *bakiyeler = nullptr;
+    TDuyurularSayfasi *duyurular = nullptr;
+    TSanalPosSayfasi *sanalPos = nullptr;
+    // The start-up content: news line, banners, advertisement count, tab counters.
+    std::unique_ptr<TAcilisIcerigi> icerik;
     // Bottom.
     widgets::Marquee *kayanyazi = nullptr;
     widgets::Marquee *RealTimeMarquee1 = nullptr;
+    QFrame *Panel5 = nullptr;
     // General menu items.
     QAction *M1 = nullptr;
     QAction *N4 = nullptr;

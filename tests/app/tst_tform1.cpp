@@ -2,7 +2,9 @@
 
 #include "platform/services/recorder.h"
 #include "platform/widgets/theme.h"
+#include "remote/baglanti.h"
 #include "session/async.h"
+#include "session/kurulum.h"
 #include "support/resimkaydet.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 
 class TestTForm1 : public QObject {
@@ -19,6 +22,14 @@ private Q_SLOTS:
     void layoutAndCaptions()
     {
         services::Recorder rec;
+        // No server: the start-up content only says it could not connect.
+        QTcpServer kapali;
+        QVERIFY(kapali.listen(QHostAddress::LocalHost));
+        Kurulum k;
+        k.sunucuPort = kapali.serverPort();
+        kapali.close();
+        setKurulum(k);
+        const BaglantiBeklemesi bekleme = BaglantiBeklemesiAyarla([](std::chrono::milliseconds) {});
         TForm1 form;
         form.girisDialogu = [](TForm1 &f) {
             f.sbilgi.Disip = QStringLiteral("85.10.1.2");
@@ -66,6 +77,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         resimKaydet(&form, QStringLiteral("tform1"));
         QVERIFY(waitForBackgroundWork(5000));
+        BaglantiBeklemesiAyarla(bekleme);
     }
 
     void roleTable_data()
