@@ -87,6 +87,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     RxGIFAnimator2 = new widgets::AnimatedPicture(central);
     RxGIFAnimator2->setObjectName(QStringLiteral("RxGIFAnimator2"));
     RxGIFAnimator2->setAutoHeight(true); // 0 high until a banner arrives
+    RxGIFAnimator2->setAccessibleName(QStringLiteral("Üst Banner"));
     layout->addWidget(RxGIFAnimator2);
     buildPages(central);
     buildLegend(central);
@@ -165,6 +166,8 @@ void TForm1::buildHeader(QWidget *parent)
     RxGIFAnimator1->setFixedSize(409, 100);
     RxGIFAnimator1->setFit(widgets::AnimatedPicture::Fit::Stretch);
     RxGIFAnimator1->setCentered(true);
+    RxGIFAnimator1->setFrames(widgets::defaultBannerFrames(), widgets::defaultBannerInterval); // until the server's banner arrives
+    RxGIFAnimator1->setAccessibleName(QStringLiteral("Banner"));
     row->addWidget(RxGIFAnimator1);
 
     Button3 = new QToolButton(Panel1);
