@@ -5,6 +5,8 @@
 #include "content/tacilisicerigi.h"
 #include "content/tacilisreklam.h"
 #include "content/tduyurularsayfasi.h"
+#include "content/tkullanicikayit.h"
+#include "content/tmailform.h"
 #include "content/tsanalpossayfasi.h"
 #include "catalogue/tkampanyalisayfasi.h"
 #include "catalogue/tstoklistesisayfasi.h"
@@ -319,11 +321,11 @@ void TForm1::buildMenus()
     Genelmenu->setObjectName(QStringLiteral("Genelmenu"));
     M1 = widgets::menuItem(Genelmenu, "M1", QStringLiteral("Mail Gönder"));
     M1->setIcon(widgets::icon(widgets::Icon::Mail));
-    M1->setEnabled(false);
+    connect(M1, &QAction::triggered, this, [this] { HataGostererek([this] { M1Click(); }); });
     widgets::menuSeparator(Genelmenu, "N8");
     N4 = widgets::menuItem(Genelmenu, "N4", QStringLiteral("Şifre Değiştirme İsteği"));
     N4->setIcon(widgets::icon(widgets::Icon::PasswordRequest));
-    N4->setEnabled(false);
+    connect(N4, &QAction::triggered, this, [this] { HataGostererek([this] { N4Click(); }); });
     widgets::menuSeparator(Genelmenu, "N3");
     webSitesi = widgets::menuItem(Genelmenu, "W1", QString());
     webSitesi->setIcon(widgets::icon(widgets::Icon::WebSite));
@@ -571,6 +573,20 @@ void TForm1::closeEvent(QCloseEvent *event)
                                    services::mtConfirmation, {services::mbYes, services::mbNo}, services::mbYes);
     if (answer == services::mrYes)
         services::current().exitProcess(0);
+}
+
+void TForm1::M1Click()
+{
+    Tmailform mailform(this);
+    mailform.Ac(this, bagc, sbilgi);
+    services::current().execModal(mailform);
+}
+
+void TForm1::N4Click()
+{
+    Tkullanicikayit kayit(this);
+    kayit.Ac(this, bagc, sbilgi); // an error here shows instead of the dialog
+    services::current().execModal(kayit);
 }
 
 void TForm1::G1Click()

@@ -148,6 +148,8 @@ private:
     void baslangicIsleriniBaslat();
     void AnaBilgiAl();
     void G1Click();
+    void M1Click(); // "Mail Gönder"
+    void N4Click(); // "Şifre Değiştirme İsteği"
 
     QHash<QWidget *, QString> m_tabNames;
 };
