@@ -451,8 +451,8 @@ bool TForm1::FormCreate()
     QApplication::setApplicationName(kBaslik);
     setWindowTitle(kBaslik);
     services::setMessageFont(widgets::programFont(15));
+    // The taskbar's name. No display name: the system would append it to every window's caption.
     QApplication::setApplicationName(kUygulamaAdi);
-    QApplication::setApplicationDisplayName(kUygulamaAdi);
     setWindowTitle(kBaslik);
 
     sbilgi = TSonucBilgisi();

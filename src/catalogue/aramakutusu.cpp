@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace katalog {
 
 QString TurkceHarfleriKatla(const QString &text)
@@ -25,6 +27,15 @@ TAramaKutusuFiltresi::TAramaKutusuFiltresi(QLineEdit *edit, std::function<void()
     : QObject(edit), m_edit(edit), m_enter(std::move(enter))
 {
     edit->installEventFilter(this);
+    // Pasted or dropped text, and what an input method commits, follow the rule of typed text.
+    connect(edit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QString katli = TurkceHarfleriKatla(text).toUpper();
+        if (katli == text)
+            return;
+        const int imlec = m_edit->cursorPosition();
+        m_edit->setText(katli);
+        m_edit->setCursorPosition(std::min(imlec, int(katli.size())));
+    });
 }
 
 bool TAramaKutusuFiltresi::eventFilter(QObject *watched, QEvent *event)
@@ -39,6 +50,9 @@ bool TAramaKutusuFiltresi::eventFilter(QObject *watched, QEvent *event)
     }
     const QString text = key->text();
     if (text.isEmpty() || m_edit->isReadOnly())
+        return false;
+    // Shortcuts (Ctrl+V, Ctrl+A ...) are the box's own.
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     for (const QChar c : text)
         if (!c.isPrint())

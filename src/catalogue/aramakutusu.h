@@ -1,6 +1,6 @@
 #pragma once
 // The search box's key handling: Turkish letters are folded to plain Latin letters and every
-// typed letter goes into the box in upper case; Enter starts the search.
+// typed or pasted letter goes into the box in upper case; Enter starts the search.
 
 #include <QObject>
 #include <QString>

@@ -213,6 +213,7 @@ QList<grid::Column> stokListesiKolonlari()
         cols << kolon(prefix, t, true);
     sayiYap(cols, genisFiyatKolonlari() << QStringLiteral("FIYAT"));
     bul(cols, QStringLiteral("DURUM")).kind = durumResmi();
+    bul(cols, QStringLiteral("DURUM")).kind = durumResmi();
     bul(cols, QStringLiteral("RESIM")).kind = resimVar();
     bul(cols, QStringLiteral("Y")).kind = bayrak(0);
     bul(cols, QStringLiteral("K")).kind = bayrak(-1);
@@ -269,7 +270,6 @@ QList<Column> listeKolonlari(const QString &prefix, bool sarili, std::initialize
                               std::span<const Tanim>(kListeOrtasi), std::span<const Tanim>(sonu)})
         for (const Tanim &t : parca)
             cols << kolon(prefix, t, sarili);
-    bul(cols, QStringLiteral("DURUM")).kind = durumResmi();
     ortala(cols, QStringLiteral("INDIRIMYAZI"));
     return cols;
 }
@@ -288,7 +288,6 @@ QList<grid::Column> yeniStokKolonlari()
                                             {"INDIRIM", "İndirim Oran", 1, false, false},
                                             {"NETFIYAT", "Net Fiyatı", 2, true, true},
                                             {"KDVDAHIL", "KDV Dahil Fiyat", 2, true, true},
-                                            {"DURUM", "Durum", 1, true, true},
                                         });
     sayiYap(cols, {QStringLiteral("FIYAT"), QStringLiteral("LISTEFIYAT1"), QStringLiteral("KAMPFIYAT"),
                    QStringLiteral("INDIRIM"), QStringLiteral("NETFIYAT"), QStringLiteral("KDVDAHIL")});
@@ -313,6 +312,7 @@ QList<grid::Column> kampanyaliKolonlari()
                                         });
     sayiYap(cols, {QStringLiteral("ESKIFIYAT"), QStringLiteral("FIYAT"), QStringLiteral("INDIRIM"),
                    QStringLiteral("NETFIYAT"), QStringLiteral("KDVDAHIL")});
+    bul(cols, QStringLiteral("DURUM")).kind = durumResmi();
     bul(cols, QStringLiteral("RESIM")).kind = resimVar();
     bul(cols, QStringLiteral("Y")).kind = bayrak(0);
     bul(cols, QStringLiteral("K")).kind = bayrak(-1);

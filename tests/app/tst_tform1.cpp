@@ -43,6 +43,10 @@ private Q_SLOTS:
         QVERIFY(form.FormCreate());
         QCOMPARE(form.windowTitle(), QStringLiteral("Kolvex Otomotiv B2B Programı"));
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Kolvex Otomotiv B2B"));
+        // No display name of its own, which the system would append to every caption.
+        QApplication::setApplicationName(QStringLiteral("deneme"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("deneme"));
+        QApplication::setApplicationName(QStringLiteral("Kolvex Otomotiv B2B"));
         QCOMPARE(form.sbilgi.BILGISAYARID, QString()); // the recorder's machine has no disk nor adapter
 
         QTRY_COMPARE(form.kullanicilbl->text(), QStringLiteral("AHMET"));

@@ -21,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -141,6 +143,13 @@ private Q_SLOTS:
         QTest::keyClick(&edit, Qt::Key_Enter);
         QCOMPARE(enter, 1);
         QTEST(edit.text(), "kutu");
+
+        // Pasted text follows the same rule.
+        edit.clear();
+        QGuiApplication::clipboard()->setText(yazilan);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        QTEST(edit.text(), "kutu");
+        QCOMPARE(edit.cursorPosition(), int(edit.text().size()));
     }
 
     void aramaListeyiDoldurur()

@@ -207,6 +207,9 @@ private Q_SLOTS:
         QCOMPARE(baslik(kampanya, "FIYAT"), QStringLiteral("Kampanyalı Fiyatı"));
         QCOMPARE(baslik(kampanya, "ESKIFIYAT"), QStringLiteral("Liste Fiyatı"));
         QCOMPARE(baslik(kampanya, "INDIRIMYAZI"), QStringLiteral("İndirim Oran"));
+        // The state picture belongs to the campaign view only.
+        QCOMPARE(yeni.sayfa->izgara()->columnIndex(QStringLiteral("DURUM")), -1);
+        QCOMPARE(baslik(kampanya, "DURUM"), QStringLiteral("Durum"));
     }
 
     void sepeteEkle_data()
