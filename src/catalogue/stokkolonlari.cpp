@@ -213,7 +213,6 @@ QList<grid::Column> stokListesiKolonlari()
         cols << kolon(prefix, t, true);
     sayiYap(cols, genisFiyatKolonlari() << QStringLiteral("FIYAT"));
     bul(cols, QStringLiteral("DURUM")).kind = durumResmi();
-    bul(cols, QStringLiteral("DURUM")).kind = durumResmi();
     bul(cols, QStringLiteral("RESIM")).kind = resimVar();
     bul(cols, QStringLiteral("Y")).kind = bayrak(0);
     bul(cols, QStringLiteral("K")).kind = bayrak(-1);

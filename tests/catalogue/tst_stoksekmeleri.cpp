@@ -210,6 +210,9 @@ private Q_SLOTS:
         // The state picture belongs to the campaign view only.
         QCOMPARE(yeni.sayfa->izgara()->columnIndex(QStringLiteral("DURUM")), -1);
         QCOMPARE(baslik(kampanya, "DURUM"), QStringLiteral("Durum"));
+        QCOMPARE(kampanya.sayfa->izgara()->model()->column(kampanya.sayfa->izgara()->columnIndex(QStringLiteral("DURUM")))
+                     .kind.display,
+                 grid::Display::StatePicture);
     }
 
     void sepeteEkle_data()
