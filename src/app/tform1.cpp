@@ -151,6 +151,7 @@ void TForm1::buildHeader(QWidget *parent)
         caption->setFont(bold);
         rows[r].second->setFont(bold);
         caption->setBuddy(rows[r].second);
+        rows[r].second->setProperty("baslik", rows[r].first.trimmed());
         rows[r].second->setAccessibleName(rows[r].first.trimmed());
         grid->addWidget(caption, r, 0);
         grid->addWidget(rows[r].second, r, 1);
@@ -509,6 +510,9 @@ void TForm1::AnaBilgiYaz()
     cariadilbl->setText(sbilgi.CariAdi);
     saticilbl->setText(sbilgi.SaticiAdi + QStringLiteral(" Telefonu: ") + sbilgi.SaticiTelefon
                        + QStringLiteral(" email: ") + sbilgi.SaticiMail);
+    // A screen reader reads each label as its caption and its value.
+    for (QLabel *l : {kullanicilbl, cariadilbl, saticilbl})
+        l->setAccessibleName(l->property("baslik").toString() + QLatin1Char(' ') + l->text());
 }
 
 void TForm1::CariSecimiAc()

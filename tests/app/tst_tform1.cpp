@@ -7,6 +7,7 @@
 #include "session/kurulum.h"
 #include "support/resimkaydet.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -53,6 +54,11 @@ private Q_SLOTS:
         QCOMPARE(form.cariadilbl->text(), QStringLiteral("Yıldız Oto Yedek Parça"));
         QCOMPARE(form.saticilbl->text(),
                  QStringLiteral("Mehmet Kaya Telefonu: 0532 000 00 00 email: mehmet@kolvex.local"));
+        // What a screen reader says: the caption and the value.
+        QCOMPARE(QAccessible::queryAccessibleInterface(form.cariadilbl)->text(QAccessible::Name),
+                 QStringLiteral("Firma: Yıldız Oto Yedek Parça"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(form.kullanicilbl)->text(QAccessible::Name),
+                 QStringLiteral("Kullanıcı: AHMET"));
 
         QStringList tabs;
         for (int i = 0; i < form.sPageControl1->count(); ++i)
