@@ -10,7 +10,9 @@
 
 #include <curl/curl.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -374,7 +376,6 @@ Postaci::Postaci(Store &store, Ayarlar ayarlar, Gunluk gunluk)
 {
     static std::once_flag bir;
     std::call_once(bir, []() { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    m_dur.payMs = m_ayarlar.durmaPayi.count();
 }
 
 Postaci::~Postaci()
@@ -386,9 +387,20 @@ void Postaci::baslat()
 {
     if (m_thread.joinable())
         return;
-    m_dur.istendi = false;
-    m_dur.an = 0;
-    m_thread = std::thread([this]() { calis(); });
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_dur = false;
+        m_bitti = false;
+    }
+    m_soketler.sifirla();
+    m_thread = std::thread([this]() {
+        calis();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bitti = true;
+        }
+        m_cv.notify_all();
+    });
 }
 
 void Postaci::durdur()
@@ -396,12 +408,46 @@ void Postaci::durdur()
     if (!m_thread.joinable())
         return;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_dur.an = simdiMs();
-        m_dur.istendi = true;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_dur = true;
+        m_cv.notify_all();
+        if (!m_cv.wait_for(lock, m_ayarlar.durmaPayi, [this]() { return m_bitti; }))
+            m_soketler.kes();
     }
-    m_cv.notify_all();
     m_thread.join();
+}
+
+int SoketKaydi::ac(int aile, int tur, int protokol)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_kesildi)
+        return -1;
+    const int s = ::socket(aile, tur | SOCK_CLOEXEC, protokol);
+    if (s >= 0)
+        m_soketler.insert(s);
+    return s;
+}
+
+int SoketKaydi::kapat(int soket)
+{
+    // Under the lock, so that kes() never meets a number already given to another file.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_soketler.erase(soket);
+    return ::close(soket);
+}
+
+void SoketKaydi::kes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_kesildi = true;
+    for (const int s : m_soketler)
+        ::shutdown(s, SHUT_RDWR);
+}
+
+void SoketKaydi::sifirla()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_kesildi = false;
 }
 
 void Postaci::uyandir()
@@ -421,7 +467,12 @@ void Postaci::yaz(const QString &satir) const
 
 void Postaci::calis()
 {
-    while (!m_dur.istendi) {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_dur)
+                return;
+        }
         try {
             tur();
         } catch (const std::exception &e) {
@@ -429,7 +480,7 @@ void Postaci::calis()
             m_store.baglantiyiYokla();
         }
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait_for(lock, m_ayarlar.yoklama, [this]() { return m_dur.istendi.load() || m_uyan; });
+        m_cv.wait_for(lock, m_ayarlar.yoklama, [this]() { return m_dur || m_uyan; });
         m_uyan = false;
     }
 }
@@ -467,8 +518,11 @@ void Postaci::tur()
     if (!curl)
         throw std::runtime_error("libcurl cannot start");
     for (const auto &[p, deneme] : sira) {
-        if (m_dur.istendi)
-            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_dur)
+                return;
+        }
         QString hata;
         if (gonder(curl.get(), p, hata)) {
             gonderildi(p);
@@ -484,10 +538,17 @@ void Postaci::tur()
 
 namespace {
 
-int ilerleme(void *veri, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+curl_socket_t soketAc(void *kayit, curlsocktype amac, curl_sockaddr *adres)
 {
-    const auto *dur = static_cast<const Durdurma *>(veri);
-    return dur->istendi && simdiMs() > dur->an + dur->payMs ? 1 : 0;
+    if (amac != CURLSOCKTYPE_IPCXN)
+        return CURL_SOCKET_BAD;
+    const int s = static_cast<SoketKaydi *>(kayit)->ac(adres->family, adres->socktype, adres->protocol);
+    return s < 0 ? CURL_SOCKET_BAD : s;
+}
+
+int soketKapat(void *kayit, curl_socket_t soket)
+{
+    return static_cast<SoketKaydi *>(kayit)->kapat(soket);
 }
 
 } // namespace
@@ -524,9 +585,11 @@ bool Postaci::gonder(void *handle, const GidenPosta &p, QString &hata)
     } else {
         curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
     }
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &ilerleme);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &m_dur);
+    // The connections go through soketAc/soketKapat, so that a stop can cut them.
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &soketAc);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &m_soketler);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &soketKapat);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, &m_soketler);
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_OK)

@@ -12,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -79,11 +78,19 @@ QByteArray postaMetni(const GidenPosta &p, const QString &gonderen, const QStrin
 // attempts, last error), never a password.
 QStringList gidenKutusuListesi(Store &store);
 
-// A stop as libcurl's progress callback sees it: a delivery under way is aborted payMs after it.
-struct Durdurma {
-    std::atomic<bool> istendi{false};
-    std::atomic<qint64> an{0}; // ms since the epoch
-    qint64 payMs = 0;
+// The relay connections open now: libcurl opens and closes them through it, and a stop may cut
+// them from another thread.
+class SoketKaydi {
+public:
+    int ac(int aile, int tur, int protokol); // -1 once cut
+    int kapat(int soket);
+    void kes(); // cuts the open ones and refuses new ones
+    void sifirla();
+
+private:
+    std::mutex m_mutex;
+    std::set<int> m_soketler;
+    bool m_kesildi = false;
 };
 
 class Postaci {
@@ -94,7 +101,8 @@ public:
     Postaci &operator=(const Postaci &) = delete;
 
     void baslat();
-    // Waits for the thread; a delivery under way gets durmaPayi to finish.
+    // Waits for the thread. A delivery under way (or the goodbye to the relay) gets durmaPayi to
+    // finish; then its connection is cut, so that a relay that hangs cannot hold the stop.
     void durdur();
     // Reads the outbox now instead of at the next poll.
     void uyandir();
@@ -114,7 +122,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_uyan = false;
-    Durdurma m_dur;
+    bool m_dur = false;   // under m_mutex
+    bool m_bitti = true;  // the thread has left its loop; under m_mutex
+    SoketKaydi m_soketler;
     // Accepted by the relay but not marked in the database: never sent again by this process.
     std::set<int> m_kabulEdilen;
 };
