@@ -64,7 +64,8 @@ QByteArray tarihBasligi(const QString &tarih)
 
 QString alanSatiri(const QString &etiket, const QString &deger)
 {
-    return etiket.leftJustified(17) + QStringLiteral(": ") + tekSatir(deger).trimmed();
+    const QString d = tekSatir(deger).trimmed();
+    return etiket.leftJustified(17) + (d.isEmpty() ? QStringLiteral(":") : QString(QStringLiteral(": ") + d));
 }
 
 QString ikili(const QString &a, const QString &b)
@@ -450,15 +451,6 @@ void SoketKaydi::sifirla()
     m_kesildi = false;
 }
 
-void Postaci::uyandir()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_uyan = true;
-    }
-    m_cv.notify_all();
-}
-
 void Postaci::yaz(const QString &satir) const
 {
     if (m_gunluk)
@@ -480,8 +472,7 @@ void Postaci::calis()
             m_store.baglantiyiYokla();
         }
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait_for(lock, m_ayarlar.yoklama, [this]() { return m_dur || m_uyan; });
-        m_uyan = false;
+        m_cv.wait_for(lock, m_ayarlar.yoklama, [this]() { return m_dur; });
     }
 }
 

@@ -104,8 +104,6 @@ public:
     // Waits for the thread. A delivery under way (or the goodbye to the relay) gets durmaPayi to
     // finish; then its connection is cut, so that a relay that hangs cannot hold the stop.
     void durdur();
-    // Reads the outbox now instead of at the next poll.
-    void uyandir();
 
 private:
     void calis();
@@ -121,7 +119,6 @@ private:
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    bool m_uyan = false;
     bool m_dur = false;   // under m_mutex
     bool m_bitti = true;  // the thread has left its loop; under m_mutex
     SoketKaydi m_soketler;
