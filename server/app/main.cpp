@@ -1,6 +1,7 @@
 // kolvex-server: the distributor server with its database, remote methods and web side.
 
 #include "core/demodata.h"
+#include "core/postaci.h"
 #include "core/store.h"
 #include "core/tservermethods1.h"
 #include "core/webside.h"
@@ -14,9 +15,11 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,7 +63,12 @@ int main(int argc, char **argv)
         "  register-computer ID USER      register a computer ID for a user\n"
         "  list-users                     list the users and their computers\n"
         "  set-version N                  set the client version offered at login\n"
-        "  add-user NAME PASSWORD TYPE    add a user (TYPE 0-4; --account, --rep, --mail)"));
+        "  add-user NAME PASSWORD TYPE    add a user (TYPE 0-4; --account, --rep, --mail)\n"
+        "  outbox                         list the outbox: requests and mails, sent or waiting\n\n"
+        "Requests and mails from the clients wait in the outbox. With --smtp-url, --smtp-from and\n"
+        "--mail-to the server delivers each of them once to the --mail-to mailbox, retrying while\n"
+        "the relay fails. The relay login comes only from --smtp-credentials: a file with\n"
+        "\"user:password\" (or the user and the password on two lines) that only its owner may read."));
     p.addHelpOption();
     const QString defaultDb =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("kolvex.db"));
@@ -82,12 +90,47 @@ int main(int argc, char **argv)
     QCommandLineOption repOpt(QStringLiteral("rep"), QStringLiteral("add-user: representative number."),
                               QStringLiteral("n"), QStringLiteral("0"));
     QCommandLineOption mailOpt(QStringLiteral("mail"), QStringLiteral("add-user: e-mail address."), QStringLiteral("mail"));
-    p.addOptions({dbOpt, portOpt, httpOpt, addrOpt, demoOpt, setupOpt, threadsOpt, accountOpt, repOpt, mailOpt});
+    QCommandLineOption smtpUrlOpt(QStringLiteral("smtp-url"),
+                                  QStringLiteral("Mail relay for the outbox: smtp://host:port or smtps://host:port."),
+                                  QStringLiteral("url"));
+    QCommandLineOption smtpFromOpt(QStringLiteral("smtp-from"), QStringLiteral("Sender address of the outbox's mails."),
+                                   QStringLiteral("address"));
+    QCommandLineOption mailToOpt(QStringLiteral("mail-to"),
+                                 QStringLiteral("The distributor's mailbox that receives requests and mails."),
+                                 QStringLiteral("address"));
+    QCommandLineOption smtpCredOpt(QStringLiteral("smtp-credentials"),
+                                   QStringLiteral("File with the relay's user and password (mode 600)."),
+                                   QStringLiteral("file"));
+    p.addOptions({dbOpt, portOpt, httpOpt, addrOpt, demoOpt, setupOpt, threadsOpt, accountOpt, repOpt, mailOpt,
+                  smtpUrlOpt, smtpFromOpt, mailToOpt, smtpCredOpt});
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve (default) or an admin command."));
     p.process(app);
 
     const QStringList args = p.positionalArguments();
     const QString command = args.value(0, QStringLiteral("serve"));
+    // The relay settings are checked before anything else happens.
+    std::optional<server::posta::Ayarlar> posta;
+    if (command == QLatin1String("serve") &&
+        (p.isSet(smtpUrlOpt) || p.isSet(smtpFromOpt) || p.isSet(mailToOpt) || p.isSet(smtpCredOpt))) {
+        if (!p.isSet(smtpUrlOpt) || !p.isSet(smtpFromOpt) || !p.isSet(mailToOpt))
+            return fail(QStringLiteral("mail delivery needs --smtp-url, --smtp-from and --mail-to together"));
+        server::posta::Ayarlar a;
+        a.url = p.value(smtpUrlOpt);
+        a.gonderen = p.value(smtpFromOpt).trimmed();
+        a.alici = p.value(mailToOpt).trimmed();
+        if (const QString hata = server::posta::ayarHatasi(a); !hata.isEmpty())
+            return fail(hata);
+        if (p.isSet(smtpCredOpt)) {
+            try {
+                const server::posta::Kimlik k = server::posta::kimlikDosyasi(p.value(smtpCredOpt));
+                a.kullanici = k.kullanici;
+                a.sifre = k.sifre;
+            } catch (const std::exception &e) {
+                return fail(QString::fromUtf8(e.what()));
+            }
+        }
+        posta = std::move(a);
+    }
     try {
         server::Store store(p.value(dbOpt));
         store.migrate();
@@ -139,6 +182,11 @@ int main(int argc, char **argv)
             std::printf("user %d added\n", server::kullaniciEkle(store, k));
             return 0;
         }
+        if (command == QLatin1String("outbox")) {
+            for (const QString &line : server::posta::gidenKutusuListesi(store))
+                std::printf("%s\n", line.toUtf8().constData());
+            return 0;
+        }
         if (command != QLatin1String("serve"))
             return fail(QStringLiteral("unknown command: ") + command);
 
@@ -153,6 +201,15 @@ int main(int argc, char **argv)
             if (web->dinle(address, quint16(httpPort)) == 0)
                 return fail(QStringLiteral("cannot listen for the web side on port %1").arg(httpPort));
             logLine(QStringLiteral("web side on port %1").arg(httpPort));
+        }
+        std::unique_ptr<server::posta::Postaci> postaci;
+        if (posta) {
+            const QString relay = QUrl(posta->url).toDisplayString(QUrl::RemoveUserInfo);
+            postaci = std::make_unique<server::posta::Postaci>(store, *posta, logLine);
+            postaci->baslat();
+            logLine(QStringLiteral("outbox delivered through %1 to %2").arg(relay, posta->alici));
+        } else {
+            logLine(QStringLiteral("no mail relay (--smtp-url): requests and mails stay in the outbox"));
         }
         net::MethodRegistry registry;
         server::KayitSecenekleri kayit;
@@ -180,6 +237,8 @@ int main(int argc, char **argv)
         std::signal(SIGINT, onSignal);
         const int rc = app.exec();
         rpc.stop();
+        if (postaci)
+            postaci->durdur();
         logLine(QStringLiteral("stopped"));
         return rc;
     } catch (const std::exception &e) {

@@ -10,6 +10,9 @@ namespace {
 
 using K = ColumnKind;
 
+// The place of sifre among the fields of a request or mail.
+constexpr int kSifreAlani = 13;
+
 // An advertisement or announcement row: sirano, resim, baslik, arama.
 TAcilisEkran ekran(const QSqlQuery &q)
 {
@@ -117,21 +120,20 @@ TMobilCariBilgisi cariKarti(Store &store, int sirano, const QString &idsi)
     r.BILGISAYARID = idsi;
     QSqlDatabase d = store.db();
     int carino = 0;
-    QString kullaniciAdi, sifre, mail;
+    QString kullaniciAdi, mail;
+    // SIFRE stays empty: the card goes to any caller, and the client sends it back in mails.
     QSqlQuery u = run(d,
-                      QStringLiteral("SELECT u.carino, u.adi, u.sifre, u.mail FROM bilgisayarlar b"
+                      QStringLiteral("SELECT u.carino, u.adi, u.mail FROM bilgisayarlar b"
                                      " JOIN kullanicilar u ON u.sirano = b.kullanici WHERE b.bilgisayarid = ?"),
                       {idsi.trimmed()});
     if (u.next()) {
         carino = u.value(0).toInt();
         kullaniciAdi = u.value(1).toString();
-        sifre = u.value(2).toString();
-        mail = u.value(3).toString();
+        mail = u.value(2).toString();
     } else if (sirano > 0) {
         carino = sirano;
     }
     r.KULLANICIADI = kullaniciAdi;
-    r.SIFRE = sifre;
     r.MAIL = mail;
     QSqlQuery c = run(d,
                       QStringLiteral(
@@ -178,12 +180,17 @@ TMobilCariBilgisi cariKarti(Store &store, int sirano, const QString &idsi)
 
 int hesapIstegi(Store &store, const QStringList &alanlar)
 {
+    // sifre is the new password asked for; the sender blanks it once the mail is delivered.
     return gidenKutusu(store, QStringLiteral("istek"), alanlar, QString());
 }
 
 int mailGonder(Store &store, const QStringList &alanlar, const QString &konu)
 {
-    return gidenKutusu(store, QStringLiteral("mail"), alanlar, konu);
+    // A mail carries no password: the client fills sifre with whatever the card held.
+    QStringList v = alanlar;
+    if (v.size() > kSifreAlani)
+        v[kSifreAlani].clear();
+    return gidenKutusu(store, QStringLiteral("mail"), v, konu);
 }
 
 } // namespace server::icerik

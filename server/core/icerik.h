@@ -27,14 +27,15 @@ std::optional<TAcilisEkran> reklam(Store &store, int sira);
 // AcilisEkranlarVer2: the announcements.
 TAcilisEkranlariki duyurular(Store &store);
 // MobilCariBilgisiGetir: the account card of the user registered for the computer, else of
-// account sirano.
+// account sirano; never with the user's password (SIFRE is empty).
 TMobilCariBilgisi cariKarti(Store &store, int sirano, const QString &idsi);
 
 // The fields of a request or mail, in their wire order: idsi, baslik, firmaadi, adres1,
 // adres2, ilce, sehir, telefon, fax, vd, vn, yetkili, kullaniciadi, sifre, mail, kargoambar.
-// MailGonserCari: an account request into the outbox.
+// MailGonserCari: an account request into the outbox; its sifre (the new password asked for)
+// is kept until the request is delivered.
 int hesapIstegi(Store &store, const QStringList &alanlar);
-// MailGonserCariNormal: a mail with its subject into the outbox.
+// MailGonserCariNormal: a mail with its text (konu, comma text) into the outbox, without sifre.
 int mailGonder(Store &store, const QStringList &alanlar, const QString &konu);
 
 } // namespace server::icerik

@@ -175,6 +175,17 @@ const std::vector<std::vector<const char *>> &migrations()
             " verilis TEXT NOT NULL, sirano INTEGER NOT NULL DEFAULT 0)",
             "CREATE INDEX ix_sanalpos_formlari_verilis ON sanalpos_formlari (verilis)",
         },
+        {
+            // Delivery of the outbox: when the relay accepted an entry ('' while unsent), the
+            // attempts so far, the last failure, and when to try again (ms since the epoch, UTC).
+            "ALTER TABLE giden_kutusu ADD COLUMN gonderildi TEXT NOT NULL DEFAULT ''",
+            "ALTER TABLE giden_kutusu ADD COLUMN deneme INTEGER NOT NULL DEFAULT 0",
+            "ALTER TABLE giden_kutusu ADD COLUMN son_hata TEXT NOT NULL DEFAULT ''",
+            "ALTER TABLE giden_kutusu ADD COLUMN sonraki_deneme BIGINT NOT NULL DEFAULT 0",
+            "CREATE INDEX ix_giden_kutusu_gonderildi ON giden_kutusu (gonderildi, sonraki_deneme)",
+            // A mail never carries a password; earlier ones got the user's own from the card.
+            "UPDATE giden_kutusu SET sifre = '' WHERE tur = 'mail'",
+        },
     };
     return list;
 }

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestKolvexServer : public QObject {
     Q_OBJECT
 
@@ -60,6 +62,10 @@ private Q_SLOTS:
             QCOMPARE(r->ADI, QStringLiteral("TEMSILCI"));
             QCOMPARE(r->MusteriTipi, 1);
             QVERIFY(p.AcilisReklamAdet() > 0);
+            QCOMPARE(p.MailGonserCari(QStringLiteral("DEMO-MUSTERI"), QStringLiteral("Şifre Değiştirme İsteği"),
+                                      QStringLiteral("ŞİMŞEK"), {}, {}, {}, {}, {}, {}, {}, {}, {}, QStringLiteral("DEMO"),
+                                      QStringLiteral("YENI-9876"), {}, {}),
+                     1);
         }
         bag.Close();
 
@@ -67,7 +73,58 @@ private Q_SLOTS:
         QVERIFY(server.waitForFinished(30000));
         QCOMPARE(server.exitStatus(), QProcess::NormalExit);
         QCOMPARE(server.exitCode(), 0);
-        QVERIFY(QString::fromUtf8(server.readAll()).contains(QStringLiteral("stopped")));
+        const QString son = QString::fromUtf8(server.readAll());
+        QVERIFY(son.contains(QStringLiteral("stopped")));
+        QVERIFY(!QString(log + son).contains(QStringLiteral("YENI-9876")));
+
+        // Without a relay the request waits in the outbox; the listing leaves its password out.
+        QString out;
+        QCOMPARE(komut({QStringLiteral("outbox")}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("Şifre Değiştirme İsteği")), qPrintable(out));
+        QVERIFY(out.contains(QStringLiteral("unsent")));
+        QVERIFY(out.contains(QStringLiteral("1 entries, 1 unsent")));
+        QVERIFY(!out.contains(QStringLiteral("YENI-9876")));
+    }
+
+    // The relay login only from a file that no one else may read; settings checked at start.
+    void postaAyarlari_data()
+    {
+        QTest::addColumn<QStringList>("secenekler");
+        QTest::addColumn<int>("kip");
+        QTest::addColumn<QString>("hata");
+        const QStringList tam{"--smtp-url", "smtp://127.0.0.1:1", "--smtp-from", "b2b@kolvex.test", "--mail-to",
+                              "siparis@kolvex.test"};
+        QTest::newRow("credentials readable by group") << (tam + QStringList{"--smtp-credentials", "KIMLIK"}) << 0640
+                                                       << "chmod 600";
+        QTest::newRow("credentials readable by others") << (tam + QStringList{"--smtp-credentials", "KIMLIK"}) << 0604
+                                                        << "chmod 600";
+        QTest::newRow("password in the address")
+            << QStringList{"--smtp-url", "smtp://u:p@127.0.0.1:1", "--smtp-from", "b2b@kolvex.test", "--mail-to",
+                           "siparis@kolvex.test"}
+            << 0600 << "--smtp-credentials";
+        QTest::newRow("no recipient") << tam.mid(0, 4) << 0600 << "together";
+        QTest::newRow("two recipients") << (tam.mid(0, 5) + QStringList{"a@b.test, c@d.test"}) << 0600 << "--mail-to";
+        QTest::newRow("not smtp") << (QStringList{"--smtp-url", "http://127.0.0.1:1"} + tam.mid(2)) << 0600
+                                  << "smtp://";
+    }
+    void postaAyarlari()
+    {
+        QFETCH(QStringList, secenekler);
+        QFETCH(int, kip);
+        QFETCH(QString, hata);
+        const QString kimlik = dir.filePath(QStringLiteral("relay.txt"));
+        QFile f(kimlik);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("relay:gizli\n");
+        f.close();
+        QVERIFY(::chmod(QFile::encodeName(kimlik).constData(), mode_t(kip)) == 0);
+        for (QString &s : secenekler)
+            if (s == QLatin1String("KIMLIK"))
+                s = kimlik;
+        QString out;
+        QCOMPARE(komut(secenekler + QStringList{"--port", "0", "--http-port", "0"}, &out), 1);
+        QVERIFY2(out.contains(hata), qPrintable(out));
+        QVERIFY(!out.contains(QStringLiteral("gizli")));
     }
 
     void yonetimKomutlari()
