@@ -416,6 +416,7 @@ void TForm1::buildPageContents()
     fillTab(ss, sanalPos);
 
     TAcilisIcerigiBaglam ib{bagc, sbilgi};
+    ib.sahip = this;
     ib.kayanyazi = kayanyazi;
     ib.RxGIFAnimator1 = RxGIFAnimator1;
     ib.RxGIFAnimator2 = RxGIFAnimator2;
@@ -425,7 +426,7 @@ void TForm1::buildPageContents()
         QWidget *const sayfalar[] = {ssepet, syeniler, skampanyali, sTabSheetduyuru, sTabbakiyeler};
         setTabCaption(sayfalar[int(sekme)], baslik);
     };
-    icerik = std::make_unique<TAcilisIcerigi>(ib);
+    icerik = std::make_shared<TAcilisIcerigi>(ib);
 
     connect(sPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         QWidget *sayfa = sPageControl1->widget(index);
@@ -551,20 +552,27 @@ void TForm1::AcilisReklamGoster()
     AramaKomutuCalistir(arama);
 }
 
-void TForm1::AnaBilgiAl()
+void TForm1::AnaBilgiAl(const std::shared_ptr<QPointer<TForm1>> &pencere)
 {
-    Synchronize([this] { AnaBilgiYaz(); });
+    // The pointer is read on the main thread only: the window may have closed meanwhile.
+    Synchronize([pencere] {
+        if (TForm1 *f = *pencere)
+            f->AnaBilgiYaz();
+    });
 }
 
 void TForm1::baslangicIsleriniBaslat()
 {
     const QList<std::function<void()>> steps = acilisAdimlari;
     const QList<std::function<void()>> after = acilisSonrasi;
-    Async([this, steps] {
-        AnaBilgiAl();
+    auto pencere = std::make_shared<QPointer<TForm1>>(this);
+    Async([pencere, steps] {
+        AnaBilgiAl(pencere);
         for (const auto &step : steps)
             step();
-    })->Await([after] {
+    })->Await([pencere, after] {
+        if (!*pencere)
+            return;
         for (const auto &step : after)
             step();
     });

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -114,7 +115,7 @@ public:
     TDuyurularSayfasi *duyurular = nullptr;
     TSanalPosSayfasi *sanalPos = nullptr;
     // The start-up content: news line, banners, advertisement count, tab counters.
-    std::unique_ptr<TAcilisIcerigi> icerik;
+    std::shared_ptr<TAcilisIcerigi> icerik;
     // Bottom.
     widgets::Marquee *kayanyazi = nullptr;
     widgets::Marquee *RealTimeMarquee1 = nullptr;
@@ -146,7 +147,7 @@ private:
     void buildPageContents();
     void setTabCaption(QWidget *page, const QString &caption);
     void baslangicIsleriniBaslat();
-    void AnaBilgiAl();
+    static void AnaBilgiAl(const std::shared_ptr<QPointer<TForm1>> &pencere);
     void G1Click();
     void M1Click(); // "Mail Gönder"
     void N4Click(); // "Şifre Değiştirme İsteği"

@@ -50,7 +50,7 @@ QList<std::function<void()>> TAcilisIcerigi::Adimlar()
     QList<std::function<void()>> adimlar;
     for (Yukleyici y : sira) {
         std::shared_ptr<TSQLConnection> klon = b.bagc.Clone();
-        adimlar << [this, y, klon] { (this->*y)(*klon); };
+        adimlar << [self = shared_from_this(), y, klon] { ((*self).*y)(*klon); };
     }
     return adimlar;
 }
@@ -62,7 +62,8 @@ void TAcilisIcerigi::KayanYaziYukle(TSQLConnection &klon)
         return;
     Synchronize([&] {
         // Runs also without an item, so that a later text scrolls in at once.
-        b.kayanyazi->setText(metin, widgets::Marquee::TextStyle::Html);
+        if (b.sahip)
+            b.kayanyazi->setText(metin, widgets::Marquee::TextStyle::Html);
     });
 }
 
@@ -87,7 +88,10 @@ void TAcilisIcerigi::bannerAl(TSQLConnection &klon, Banner banner)
         qCWarning(lcIcerik) << "banner" << int(banner) << "not fetched:" << e.what();
         return;
     }
-    Synchronize([&] { bannerGoster(banner, size, resim); });
+    Synchronize([&] {
+        if (b.sahip)
+            bannerGoster(banner, size, resim);
+    });
 }
 
 void TAcilisIcerigi::bannerGoster(Banner banner, qint64 size, const QByteArray &resim)
@@ -121,8 +125,8 @@ void TAcilisIcerigi::bannerGoster(Banner banner, qint64 size, const QByteArray &
         bitmap.loadFromData(resim);
         Image3 = bitmap;
         b.RealTimeMarquee1->clear();
-        b.RealTimeMarquee1->addDrawnItem(Image3.width(), [this](QPainter &ressam, const QRect &alan) {
-            ressam.drawPixmap(alan.topLeft(), Image3);
+        b.RealTimeMarquee1->addDrawnItem(Image3.width(), [kopya = Image3](QPainter &ressam, const QRect &alan) {
+            ressam.drawPixmap(alan.topLeft(), kopya);
         });
         b.RealTimeMarquee1->setFixedHeight(Image3.height());
         b.RealTimeMarquee1->setVisible(true);
@@ -142,7 +146,10 @@ void TAcilisIcerigi::AcilisReklamAdetAl(TSQLConnection &klon)
         if (!UzakCagri(klon, Acilis::Bildir, [&](TServerMethods1Client &p) { adet = p.AcilisReklamAdet(); }))
             return;
         _acilisadet = adet;
-        Synchronize([&] { b.sekmeBasligi(IcerikSekmesi::Duyurular, QString::number(adet) + QStringLiteral("=Duyurular")); });
+        Synchronize([&] {
+            if (b.sahip)
+                b.sekmeBasligi(IcerikSekmesi::Duyurular, QString::number(adet) + QStringLiteral("=Duyurular"));
+        });
     } catch (const std::exception &e) {
         _acilisadet = 0;
         qCWarning(lcIcerik) << "advertisement count not fetched:" << e.what();
@@ -162,6 +169,8 @@ void TAcilisIcerigi::BalonYaz(TSQLConnection &klon)
             const int duyuru = satirlar->Value(3).AsInt32();
             const double bakiye = satirlar->Value(4).AsDouble();
             Synchronize([&] {
+                if (!b.sahip)
+                    return;
                 b.sekmeBasligi(IcerikSekmesi::Sepet, QString::number(sepet) + QStringLiteral("=Sepet"));
                 b.sekmeBasligi(IcerikSekmesi::Yeniler, QString::number(yeni) + QStringLiteral("=Yeni Stoklar"));
                 b.sekmeBasligi(IcerikSekmesi::Kampanyali, QString::number(kampanya) + QStringLiteral("=Kampanyalı"));

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -27,6 +28,8 @@ struct TAcilisIcerigiBaglam {
     TAcilisIcerigiBaglam(TSQLConnection &c, TSonucBilgisi &s) : bagc(c), sbilgi(s) {}
     TSQLConnection &bagc;
     TSonucBilgisi &sbilgi;
+    // The window of the controls below: once it is gone, nothing is written.
+    QPointer<QObject> sahip;
     widgets::Marquee *kayanyazi = nullptr;             // the news line
     widgets::AnimatedPicture *RxGIFAnimator1 = nullptr; // main banner
     widgets::AnimatedPicture *RxGIFAnimator2 = nullptr; // upper strip
@@ -36,7 +39,8 @@ struct TAcilisIcerigiBaglam {
     std::function<void(IcerikSekmesi, const QString &)> sekmeBasligi;
 };
 
-class TAcilisIcerigi {
+// Shared, so that start-up steps still running when the window closes keep it alive.
+class TAcilisIcerigi : public std::enable_shared_from_this<TAcilisIcerigi> {
 public:
     explicit TAcilisIcerigi(TAcilisIcerigiBaglam baglam);
 

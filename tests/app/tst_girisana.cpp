@@ -140,7 +140,7 @@ private Q_SLOTS:
         form.resize(1350, 652);
         QTest::qWait(50);
         resimKaydet(&form, QStringLiteral("tform1-1350"));
-        QVERIFY(waitForBackgroundWork(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(waitForBackgroundWork(0), 10000); // steps still running need this thread
     }
 
     // A representative chooses a customer at login; the main window works for it, and "Başka

@@ -122,7 +122,33 @@ private Q_SLOTS:
 
         form.sPageControl1->setCurrentWidget(form.sstoklistesi);
         resimKaydet(&form, QStringLiteral("ana_pencere_icerik"));
-        QVERIFY(waitForBackgroundWork(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(waitForBackgroundWork(0), 10000); // steps still running need this thread
+    }
+
+    // The window closes while the start-up content still waits for the server: the late answers
+    // write nowhere.
+    void pencereErkenKapanir()
+    {
+        testsupport::TestSunucusu sunucu;
+        const auto m = sunucu.veri().musteri(QStringLiteral("YILDIZ OTO"));
+        sunucu.store().setSetting(QStringLiteral("kayanyazi"), QStringLiteral("geç gelen haber"));
+        sunucu.beklet(QStringLiteral("KayanYaziGetir"));
+        Kurulum k;
+        k.sunucuHost = sunucu.host();
+        k.sunucuPort = sunucu.port();
+        setKurulum(k);
+        services::Recorder rec;
+        {
+            TForm1 form;
+            form.bagc.SetParam(QStringLiteral("CommunicationTimeout"), QStringLiteral("1000"));
+            form.girisDialogu = [&](TForm1 &f) {
+                f.sbilgi = m.oturum;
+                f.sbilgi.Disip = QStringLiteral("85.105.1.2");
+                return true;
+            };
+            QVERIFY(form.FormCreate());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(waitForBackgroundWork(0), 15000);
     }
 };
 

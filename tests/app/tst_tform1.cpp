@@ -86,7 +86,7 @@ private Q_SLOTS:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         resimKaydet(&form, QStringLiteral("tform1"));
-        QVERIFY(waitForBackgroundWork(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(waitForBackgroundWork(0), 10000); // steps still running need this thread
         BaglantiBeklemesiAyarla(bekleme);
     }
 

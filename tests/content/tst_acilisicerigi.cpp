@@ -50,6 +50,7 @@ struct Ekran {
     TAcilisIcerigiBaglam baglam(IcerikOrtami &o)
     {
         TAcilisIcerigiBaglam b{o.bagc, o.sbilgi};
+        b.sahip = &pencere;
         b.kayanyazi = haber;
         b.RxGIFAnimator1 = ana;
         b.RxGIFAnimator2 = ust;
@@ -109,7 +110,8 @@ private Q_SLOTS:
         o.sunucu.veri().siparisSatiri(idno, o.sunucu.veri().stokNo(QStringLiteral("FB-1")), 3, 0, 1500.5);
 
         Ekran e;
-        TAcilisIcerigi icerik(e.baglam(o));
+        auto icerikp = std::make_shared<TAcilisIcerigi>(e.baglam(o));
+        TAcilisIcerigi &icerik = *icerikp;
         Ekran::calistir(icerik);
 
         QCOMPARE(e.haber->text(), QStringLiteral("Kolvex duyuru & haber"));
@@ -140,7 +142,8 @@ private Q_SLOTS:
         IcerikOrtami o;
         Ekran e;
         e.ust->load(gif(300, 30)); // an earlier strip goes away
-        TAcilisIcerigi icerik(e.baglam(o));
+        auto icerikp = std::make_shared<TAcilisIcerigi>(e.baglam(o));
+        TAcilisIcerigi &icerik = *icerikp;
         Ekran::calistir(icerik);
 
         QCOMPARE(e.haber->itemCount(), 0);
@@ -176,7 +179,8 @@ private Q_SLOTS:
         o.sunucu.store().setContent(QStringLiteral("banner1"), ana);
         o.sunucu.store().setContent(QStringLiteral("banner3"), alt);
         Ekran e;
-        TAcilisIcerigi icerik(e.baglam(o));
+        auto icerikp = std::make_shared<TAcilisIcerigi>(e.baglam(o));
+        TAcilisIcerigi &icerik = *icerikp;
         Ekran::calistir(icerik);
         const bool anaOkunur = !QImage::fromData(ana).isNull();
         QCOMPARE(e.ana->currentPixmap().toImage().pixelColor(5, 5) == QColor(Qt::yellow), !anaOkunur);
@@ -192,7 +196,8 @@ private Q_SLOTS:
         o.sunucu.baglantilariReddet(true);
         Ekran e;
         e.haber->setText(QStringLiteral("önceki haber"));
-        TAcilisIcerigi icerik(e.baglam(o));
+        auto icerikp = std::make_shared<TAcilisIcerigi>(e.baglam(o));
+        TAcilisIcerigi &icerik = *icerikp;
         Ekran::calistir(icerik);
         QTRY_COMPARE(kayit.shown().size(), 6);
         for (const auto &m : kayit.shown())
