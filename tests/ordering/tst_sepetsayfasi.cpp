@@ -140,23 +140,47 @@ private Q_SLOTS:
         QCOMPARE(o.toplamlar().last(), QStringLiteral("720,00"));
     }
 
+    void isaretSaklanamaz_data()
+    {
+        QTest::addColumn<QString>("islem"); // "Seç" double-click on line 2, or a button
+        QTest::addColumn<bool>("baglantiYok");
+        for (const char *islem : {"Seç", "Button4", "Button5"}) {
+            QTest::addRow("%s, no connection", islem) << QString::fromLatin1(islem) << true;
+            QTest::addRow("%s, server error", islem) << QString::fromLatin1(islem) << false;
+        }
+    }
+
+    // A mark the server did not store is not shown: the grid, the totals and an order keep the
+    // server's marks, and the failure is shown once.
     void isaretSaklanamaz()
     {
+        QFETCH(QString, islem);
+        QFETCH(bool, baglantiYok);
         SepetOrtami o;
-        o.oturumAc({{"A1", 2}, {"B2", 3}});
+        o.oturumAc({{"A1", 2}, {"B2", 3}, {"C3", 1}});
+        o.sql(QStringLiteral("UPDATE sepet SET sec = 0 WHERE sirano = ?"), {o.siranolar[1]});
         TSepetSayfasi &s = o.sayfaKur();
         s.show();
         s.ssepetShow();
-        o.sunucu.baglantilariReddet(true);
-        o.ciftTikla(1, QStringLiteral("SEC"));
-        // The local mark stays changed and the totals follow it; the server keeps its own.
-        QCOMPARE(o.kayit.messageTexts(), QStringList({kBaglantiYok}));
-        QCOMPARE(yerelSecimler(s.sepet), QList<int>({1, 0}));
-        QCOMPARE(o.toplamlar().first(), QStringLiteral("200,00"));
+        const QStringList toplamlar = o.toplamlar();
+        const int secimler = o.sunucu.cagriSayisi(QStringLiteral("SepetSecimGuncelle"));
+        if (baglantiYok)
+            o.sunucu.baglantilariReddet(true);
+        else
+            o.sunucu.hataVer(QStringLiteral("SepetSecimGuncelle"), QStringLiteral("kilitli"));
+
+        if (islem == QStringLiteral("Seç"))
+            o.ciftTikla(1, QStringLiteral("SEC"));
+        else
+            QTest::mouseClick(islem == QStringLiteral("Button4") ? s.Button4 : s.Button5, Qt::LeftButton);
+
+        QCOMPARE(o.kayit.messageTexts(),
+                 QStringList{baglantiYok ? kBaglantiYok : QStringLiteral("Remote error: kilitli.")});
+        QCOMPARE(o.sunucu.cagriSayisi(QStringLiteral("SepetSecimGuncelle")) - secimler, baglantiYok ? 0 : 1);
         o.sunucu.baglantilariReddet(false);
-        QCOMPARE(o.sunucuSecimleri(), QList<int>({1, 1}));
-        s.SepetiYukle();
-        QCOMPARE(yerelSecimler(s.sepet), QList<int>({1, 1}));
+        QCOMPARE(yerelSecimler(s.sepet), QList<int>({1, 0, 1}));
+        QCOMPARE(o.sunucuSecimleri(), QList<int>({1, 0, 1}));
+        QCOMPARE(o.toplamlar(), toplamlar);
     }
 
     void satirSil_data()
