@@ -362,11 +362,16 @@ void TSepetSayfasi::SatrSil1Click()
         return;
     TSonucBilgisi kopya;
     kopya.Kopyala(sbilgi);
+    int sonuc = 0;
     if (!UzakCagri(bagc, Acilis::Bildir,
-                   [&](TServerMethods1Client &proxy) { proxy.SepetSatirSil(kopya, sirano, not_); }))
+                   [&](TServerMethods1Client &proxy) { sonuc = proxy.SepetSatirSil(kopya, sirano, not_); }))
         return;
     sepetiYukle();
-    MesajGoster(QStringLiteral("Satır silindi !"), mtInformation, {mbOK}, mbOK);
+    // A positive answer: the line is gone.
+    if (sonuc > 0)
+        MesajGoster(QStringLiteral("Satır silindi !"), mtInformation, {mbOK}, mbOK);
+    else
+        MesajGoster(QStringLiteral("Satır silinemedi !"), mtError, {mbOK}, mbOK);
 }
 
 void TSepetSayfasi::HepsiniSil1Click()
@@ -378,8 +383,11 @@ void TSepetSayfasi::HepsiniSil1Click()
     TSonucBilgisi kopya;
     kopya.Kopyala(sbilgi);
     if (!UzakCagri(bagc, Acilis::Bildir, [&](TServerMethods1Client &proxy) {
-            proxy.SepetHepsiniSil(kopya);
-            MesajGoster(QStringLiteral("Sepet Silindi !"), mtInformation, {mbOK}, mbOK);
+            // A positive answer (the lines removed): the cart is empty.
+            if (proxy.SepetHepsiniSil(kopya) > 0)
+                MesajGoster(QStringLiteral("Sepet Silindi !"), mtInformation, {mbOK}, mbOK);
+            else
+                MesajGoster(QStringLiteral("Sepet Silinemedi !"), mtError, {mbOK}, mbOK);
         }))
         return;
     sepetiYukle();

@@ -251,6 +251,35 @@ private Q_SLOTS:
         QCOMPARE(o.sunucuSecimleri(), QList<int>());
     }
 
+    void silmeReddedilir_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("mesaj");
+        QTest::newRow("Satır Sil") << "SatrSil1" << "Satır silinemedi !";
+        QTest::newRow("Hepsini Sil") << "HepsiniSil1" << "Sepet Silinemedi !";
+    }
+
+    // A deletion the server refuses (the account is no longer the user's) is not reported as done.
+    void silmeReddedilir()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, mesaj);
+        SepetOrtami o;
+        o.oturumAc({{"A1", 2}, {"B2", 3}});
+        TSepetSayfasi &s = o.sayfaKur();
+        s.ssepetShow();
+        QVERIFY(s.cxGrid2->setFocusedRow(1));
+        o.sql(QStringLiteral("UPDATE kullanicilar SET carino = 0 WHERE sirano = ?"), {o.sbilgi.Sirano});
+        o.kayit.answerNext(QMessageBox::Yes);
+        o.menuden(menu.toLatin1().constData());
+        const auto m = o.kayit.messages();
+        QCOMPARE(m.size(), 2);
+        QCOMPARE(m.last().text, mesaj);
+        QCOMPARE(m.last().title, QStringLiteral("Hata"));
+        QCOMPARE(o.sunucuSecimleri(), QList<int>({1, 1}));
+        QCOMPARE(o.baslik, QStringLiteral("2=Sepet"));
+    }
+
     void satirDegistir_data()
     {
         QTest::addColumn<bool>("onay");
