@@ -6,14 +6,17 @@
 #include "ordering/tonaysip.h"
 #include "ordering/tradiogrubu.h"
 #include "platform/widgets/theme.h"
+#include "session/sepettoplam.h"
 #include "support/resimkaydet.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
 
 namespace {
 
@@ -181,7 +184,7 @@ private Q_SLOTS:
                                 + o.sbilgi.CariAdi
                                 + QStringLiteral("\r\nTeslim   : Kargo ile Gönderim\r\n"
                                                  "Kargo    : Anlaşmalı Kargo\r\n"
-                                                 "Tutar    : 600,00\r\n"
+                                                 "Tutar    : 570,00\r\n"
                                                  "Kargo    : Yurtiçi Hızlı Kargo\r\n"
                                                  "Açıklama : Öğleden önce\r\nlütfen"));
         QCOMPARE(onay.uyari, s.lbluyarbakiye->text());
@@ -204,6 +207,10 @@ private Q_SLOTS:
                      .toInt(),
                  1);
         QCOMPARE(o.sql(QStringLiteral("SELECT count(*) FROM siparis_satirlari")).toInt(), 2);
+        // The confirmed amount is the one the server books: 200 at 20 %, 300 at 10 %.
+        const server::ResultTable siparisler = o.sunucu.yontemler().OncekiSiparisler(o.sbilgi.CARINO);
+        QCOMPARE(siparisler.rowCount(), 1);
+        QCOMPARE(TutarYazisi(siparisler.value(0, QStringLiteral("TUTAR")).toDouble()), QStringLiteral("570,00"));
     }
 
     void gonderilmez_data()
