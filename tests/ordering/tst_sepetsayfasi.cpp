@@ -9,6 +9,7 @@
 #include "platform/widgets/theme.h"
 #include "support/resimkaydet.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -327,6 +328,49 @@ private Q_SLOTS:
             QCOMPARE(s.sepet.FieldByName(QStringLiteral("INDIRIMORANI1")).AsFloat(), 10.0);
         }
         QVERIFY(o.kayit.messages().isEmpty());
+    }
+
+    void kesirliMiktar_data()
+    {
+        QTest::addColumn<double>("miktar");   // on the server
+        QTest::addColumn<QString>("yazilan"); // typed into the quantity box; empty: untouched
+        QTest::addColumn<double>("gonderilen");
+        QTest::newRow("2,5 untouched") << 2.5 << "" << 2.5;
+        QTest::newRow("2,5 changed to 3,75") << 2.5 << "3,75" << 3.75;
+        QTest::newRow("0,125 untouched") << 0.125 << "" << 0.125;
+        QTest::newRow("12000 untouched") << 12000.0 << "" << 12000.0;
+    }
+
+    // A quantity the whole-number box cannot hold is shown and sent as it is, never cut down.
+    void kesirliMiktar()
+    {
+        QFETCH(double, miktar);
+        QFETCH(QString, yazilan);
+        QFETCH(double, gonderilen);
+        SepetOrtami o;
+        o.oturumAc({{"A1", 1}});
+        o.sql(QStringLiteral("UPDATE sepet SET miktar = ? WHERE sirano = ?"), {miktar, o.siranolar[0]});
+        TSepetSayfasi &s = o.sayfaKur();
+        s.show();
+        s.ssepetShow();
+        double gosterilen = 0;
+        o.kayit.onNextDialog([&](QDialog &d) {
+            auto &dlg = dynamic_cast<Tstokayarinti &>(d);
+            dlg.show();
+            gosterilen = dlg.miktar();
+            auto *kutu = qobject_cast<QAbstractSpinBox *>(dlg.Label1->buddy());
+            if (kutu && !yazilan.isEmpty()) {
+                kutu->selectAll();
+                QTest::keyClicks(kutu, yazilan);
+            }
+            dlg.ParcaliTus1->click();
+            return d.result();
+        });
+        o.ciftTikla(0, QStringLiteral("BARKOD"));
+        QCOMPARE(gosterilen, miktar);
+        QCOMPARE(o.sunucu.cagriSayisi(QStringLiteral("SepetGuncelle2")), 1);
+        QCOMPARE(o.sql(QStringLiteral("SELECT miktar FROM sepet WHERE sirano = ?"), {o.siranolar[0]}).toDouble(),
+                 gonderilen);
     }
 
     void kolonGenislikleri_data()
