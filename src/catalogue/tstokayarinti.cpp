@@ -198,8 +198,9 @@ Tstokayarinti::Tstokayarinti(QWidget *parent) : QDialog(parent)
     ParcaliTus2->setObjectName(QStringLiteral("ParcaliTus2"));
     ParcaliTus2->setFixedSize(100, 65);
     ParcaliTus2->setFont(kalin);
+    // Enter on a focused button presses it; Enter elsewhere is handled by the boxes.
     for (QPushButton *b : {ParcaliTus1, ParcaliTus2}) {
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
         b->setDefault(false);
     }
     tusDuzen->addStretch();
