@@ -99,7 +99,7 @@ void StokResmiYukle(TSQLConnection &bagc, int stokno, QLabel *Image1)
     }
 }
 
-void SepeteSatirGonder(const TKatalogBaglam &b, const data::ClientDataSet &liste, double miktar)
+bool SepeteSatirGonder(const TKatalogBaglam &b, const data::ClientDataSet &liste, double miktar)
 {
     TSonucBilgisi kopya;
     kopya.Kopyala(b.sbilgi);
@@ -122,9 +122,14 @@ void SepeteSatirGonder(const TKatalogBaglam &b, const data::ClientDataSet &liste
             sonuc = proxy.SepetEkle2(kopya, b.sbilgi.CARINO, stokno, barkod, adi, miktar, kdv, fiyat, ind1,
                                      b.sbilgi.Sirano, k, ind2, ind3, ind4);
         }))
-        return;
-    if (sonuc == 1 && b.sepet)
+        return false;
+    if (sonuc != 1) {
+        MesajGoster(QStringLiteral("Ürün sepete eklenemedi !"), mtError, {mbOK}, mbOK);
+        return false;
+    }
+    if (b.sepet)
         b.sepet->SepetiYukle();
+    return true;
 }
 
 } // namespace katalog

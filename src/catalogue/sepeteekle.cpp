@@ -82,7 +82,7 @@ void DegistirmeIcinDoldur(Tstokayarinti &d, const data::ClientDataSet &sepet)
     d.indtutar->setValue(sayi(sepet, "NETBIRIMFIYAT"));
     d.kdvdahiltutar->setValue(kdvli);
     d.kdvlifiyat = kdvli;
-    d.adet->setValue(static_cast<int>(sayi(sepet, "MIKTAR")));
+    d.MiktarYaz(sayi(sepet, "MIKTAR"));
 }
 
 void SatiriSepeteEkle(const TKatalogBaglam &b, StokKaynagi kaynak, data::ClientDataSet &liste)
@@ -91,9 +91,13 @@ void SatiriSepeteEkle(const TKatalogBaglam &b, StokKaynagi kaynak, data::ClientD
         Tstokayarinti d(b.anaPencere);
         StokResmiYukle(b.bagc, liste.FieldByName(QStringLiteral("STOK_STOKNO")).AsInteger(), d.Image1);
         EklemeIcinDoldur(d, kaynak, liste, b.sbilgi.MusteriTipi);
-        if (services::current().execModal(d) != QDialog::Accepted)
-            return;
-        SepeteSatirGonder(b, liste, d.miktar());
+        // Sent before the dialog closes: a line that was not added leaves it open as typed.
+        d.onayla = [&] {
+            bool eklendi = false;
+            HataGostererek([&] { eklendi = SepeteSatirGonder(b, liste, d.miktar()); });
+            return eklendi;
+        };
+        services::current().execModal(d);
     });
 }
 

@@ -30,6 +30,7 @@ void DegistirmeIcinDoldur(Tstokayarinti &d, const data::ClientDataSet &sepet);
 void StokResmiYukle(TSQLConnection &bagc, int stokno, QLabel *Image1);
 
 // Sends the list's current record with the quantity (SepetEkle2); reloads the cart on result 1.
-void SepeteSatirGonder(const TKatalogBaglam &b, const data::ClientDataSet &liste, double miktar);
+// Any other result shows "Ürün sepete eklenemedi !"; false when the line was not added.
+bool SepeteSatirGonder(const TKatalogBaglam &b, const data::ClientDataSet &liste, double miktar);
 
 } // namespace katalog

@@ -13,6 +13,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kParaBicimi = QStringLiteral("#,###,##0.00");
@@ -151,6 +154,12 @@ Tstokayarinti::Tstokayarinti(QWidget *parent) : QDialog(parent)
         pal.setColor(QPalette::Base, QColor(0xF6, 0xF9, 0xFB));
         adet->setPalette(pal);
     }
+    adetKesirli = new QDoubleSpinBox(alt);
+    adetKesirli->setObjectName(QStringLiteral("adetKesirli"));
+    adetKesirli->setFixedSize(adet->size());
+    adetKesirli->setFont(adet->font());
+    adetKesirli->setPalette(adet->palette());
+    adetKesirli->hide();
     Label2 = etiket(QStringLiteral("Fiyat:"), "Label2", 20, alt);
     birimfiyat = paraKutusu("birimfiyat", alt);
     indirimoran = etiket(QStringLiteral("İndirim:"), "indirimoran", 20, alt);
@@ -169,6 +178,7 @@ Tstokayarinti::Tstokayarinti(QWidget *parent) : QDialog(parent)
         form->addWidget(w, r, 1, Qt::AlignLeft | Qt::AlignVCenter);
         ++r;
     }
+    form->addWidget(adetKesirli, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
     form->setColumnStretch(2, 1);
     altSatir->addLayout(form, 1);
 
@@ -188,8 +198,9 @@ Tstokayarinti::Tstokayarinti(QWidget *parent) : QDialog(parent)
     ParcaliTus2->setObjectName(QStringLiteral("ParcaliTus2"));
     ParcaliTus2->setFixedSize(100, 65);
     ParcaliTus2->setFont(kalin);
+    // Enter on a focused button presses it; Enter elsewhere is handled by the boxes.
     for (QPushButton *b : {ParcaliTus1, ParcaliTus2}) {
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
         b->setDefault(false);
     }
     tusDuzen->addStretch();
@@ -202,9 +213,11 @@ Tstokayarinti::Tstokayarinti(QWidget *parent) : QDialog(parent)
     connect(ParcaliTus1, &QPushButton::clicked, this, &QDialog::accept);
     connect(ParcaliTus2, &QPushButton::clicked, this, &QDialog::reject);
     connect(adet, &QSpinBox::valueChanged, this, &Tstokayarinti::adetChange);
+    connect(adetKesirli, &QDoubleSpinBox::valueChanged, this, &Tstokayarinti::adetChange);
     for (TParaKutusu *kutu : {birimfiyat, indtutar, kdvdahiltutar, geneltutar})
         connect(kutu, &TParaKutusu::tusBirakildi, this, &Tstokayarinti::TutarYenile);
     adet->installEventFilter(this);
+    adetKesirli->installEventFilter(this);
 
     ResimGoster(yerTutucuResim());
     setTabOrder(adet, ParcaliTus1);
@@ -226,11 +239,57 @@ void Tstokayarinti::ResimGoster(const QPixmap &picture)
     Image1->setPixmap(shown);
 }
 
+bool Tstokayarinti::kesirli() const
+{
+    return !adetKesirli->isHidden();
+}
+
+QWidget *Tstokayarinti::miktarKutusu() const
+{
+    return kesirli() ? static_cast<QWidget *>(adetKesirli) : adet;
+}
+
+void Tstokayarinti::MiktarYaz(double miktar)
+{
+    if (miktar == std::floor(miktar) && miktar >= adet->minimum() && miktar <= adet->maximum()) {
+        adet->setValue(static_cast<int>(miktar));
+        return;
+    }
+    // As many decimals as the quantity has (up to 6), at least 3 for a fraction, so that it is
+    // shown unchanged and another fraction can be typed.
+    QString yazi = QString::number(miktar, 'f', 6);
+    while (yazi.endsWith(QLatin1Char('0')))
+        yazi.chop(1);
+    int ondalik = int(yazi.size() - yazi.indexOf(QLatin1Char('.')) - 1);
+    if (ondalik > 0)
+        ondalik = std::max(ondalik, 3);
+    const double adim = std::pow(10.0, -ondalik);
+    adetKesirli->setDecimals(ondalik);
+    adetKesirli->setSingleStep(ondalik > 0 ? adim : 1.0);
+    adetKesirli->setRange(miktar > 0 ? std::min(miktar, adim) : 0.0, std::max(10000.0, miktar));
+    adetKesirli->setValue(miktar);
+    m_kesirliMiktar = miktar;
+    m_kesirliYazi = adetKesirli->cleanText();
+    adet->hide();
+    adetKesirli->show();
+    Label1->setBuddy(adetKesirli);
+    setTabOrder(adetKesirli, ParcaliTus1);
+}
+
 double Tstokayarinti::miktar() const
 {
+    if (kesirli() && adetKesirli->cleanText() == m_kesirliYazi)
+        return m_kesirliMiktar;
     bool ok = false;
-    const double v = locale().toDouble(adet->cleanText(), &ok);
+    const double v = locale().toDouble((kesirli() ? adetKesirli->cleanText() : adet->cleanText()), &ok);
     return ok ? v : 1;
+}
+
+void Tstokayarinti::accept()
+{
+    if (onayla && !onayla())
+        return;
+    QDialog::accept();
 }
 
 void Tstokayarinti::TutarHesapla()
@@ -240,7 +299,8 @@ void Tstokayarinti::TutarHesapla()
 
 void Tstokayarinti::TutarYenile()
 {
-    geneltutar->setValue(IkiHaneYuvarla(kdvdahiltutar->Value() * adet->value()));
+    geneltutar->setValue(
+        IkiHaneYuvarla(kdvdahiltutar->Value() * (kesirli() ? adetKesirli->value() : double(adet->value()))));
 }
 
 void Tstokayarinti::adetChange()
@@ -255,16 +315,17 @@ void Tstokayarinti::showEvent(QShowEvent *e)
     if (e->spontaneous())
         return;
     TutarHesapla();
-    adet->selectAll();
-    adet->setFocus();
+    auto *kutu = static_cast<QAbstractSpinBox *>(miktarKutusu());
+    kutu->selectAll();
+    kutu->setFocus();
 }
 
 bool Tstokayarinti::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == adet && event->type() == QEvent::KeyPress) {
+    if ((watched == adet || watched == adetKesirli) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            adet->interpretText();
+            static_cast<QAbstractSpinBox *>(watched)->interpretText();
             accept();
             return true;
         }

@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <functional>
+
+class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -38,6 +41,8 @@ public:
 
     // VAT-inclusive unit price for the first total.
     double kdvlifiyat = 0;
+    // Runs on OK before the dialog closes; false keeps it open with what was typed.
+    std::function<bool()> onayla;
 
     // Top panel.
     QLabel *barkod = nullptr;
@@ -50,6 +55,8 @@ public:
     // Bottom panel.
     QLabel *Label1 = nullptr;
     QSpinBox *adet = nullptr;
+    // Stands in for adet for a quantity that is not a whole number from 1 to 10000 (change mode).
+    QDoubleSpinBox *adetKesirli = nullptr;
     QLabel *Label2 = nullptr;
     TParaKutusu *birimfiyat = nullptr;
     QLabel *indirimoran = nullptr;
@@ -72,6 +79,10 @@ public:
     void TutarYenile();
     // The quantity as typed, read in the locale (1 when it cannot be read).
     double miktar() const;
+    // Shows this quantity; one that adet cannot hold goes into adetKesirli unchanged.
+    void MiktarYaz(double miktar);
+
+    void accept() override;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -79,5 +90,9 @@ protected:
 
 private:
     void adetChange();
+    bool kesirli() const;
+    QWidget *miktarKutusu() const;
     QPixmap m_picture;
+    double m_kesirliMiktar = 0; // the quantity given to adetKesirli, sent as it is when untouched
+    QString m_kesirliYazi;      // and its text then
 };

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 TRadioGrubu::TRadioGrubu(const QString &caption, QWidget *parent)
@@ -10,11 +11,27 @@ TRadioGrubu::TRadioGrubu(const QString &caption, QWidget *parent)
     m_yerlesim->setContentsMargins(8, 4, 8, 4);
     m_yerlesim->setSpacing(0);
     m_grup->setExclusive(true);
-    connect(m_grup, &QButtonGroup::buttonClicked, this, [this] { Q_EMIT Click(); });
+    // A choice is a button becoming checked, however it happened; a click on the checked
+    // button, which checks nothing, counts too.
+    connect(m_grup, &QButtonGroup::buttonPressed, this, [this] { m_secildi = nullptr; });
+    connect(m_grup, &QButtonGroup::buttonToggled, this, [this](QAbstractButton *b, bool checked) {
+        if (!checked || m_kod)
+            return;
+        m_secildi = b;
+        Q_EMIT Click();
+    });
+    connect(m_grup, &QButtonGroup::buttonClicked, this, [this](QAbstractButton *b) {
+        if (m_secildi == b) {
+            m_secildi = nullptr;
+            return;
+        }
+        Q_EMIT Click();
+    });
 }
 
 void TRadioGrubu::Temizle()
 {
+    m_secildi = nullptr;
     for (QRadioButton *b : std::as_const(m_dugmeler)) {
         m_grup->removeButton(b);
         delete b;
@@ -60,6 +77,7 @@ int TRadioGrubu::ItemIndex() const
 
 void TRadioGrubu::SetItemIndex(int i)
 {
+    const QScopedValueRollback kod(m_kod, true);
     if (i >= 0 && i < Sayi()) {
         m_dugmeler[i]->setChecked(true);
         return;

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QList>
 
+class QAbstractButton;
 class QButtonGroup;
 class QRadioButton;
 class QVBoxLayout;
@@ -27,11 +28,14 @@ public:
     void SetItemIndex(int i);
 
 Q_SIGNALS:
-    // The user chose an item.
+    // The user chose an item: by mouse, keyboard or an accessibility action; also when the chosen
+    // item is clicked again.
     void Click();
 
 private:
     QButtonGroup *m_grup;
+    bool m_kod = false;                      // the items are changed by the program
+    QAbstractButton *m_secildi = nullptr;    // checked by the press now running
     QVBoxLayout *m_yerlesim;
     QList<QRadioButton *> m_dugmeler;
     QList<int> m_kimlikler;

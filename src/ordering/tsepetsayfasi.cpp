@@ -265,26 +265,32 @@ bool TSepetSayfasi::SepetSecimKaydet(int sirano, int secim)
 {
     std::unique_ptr<TSQLConnection> klon = bagc.Clone();
     try {
+        // Not connected: the connection message has been shown.
         return UzakCagri(*klon, Acilis::Bildir,
                          [&](TServerMethods1Client &proxy) { proxy.SepetSecimGuncelle(sirano, secim); });
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        HataGoster(e);
         return false;
     }
+}
+
+bool TSepetSayfasi::isaretle(int v)
+{
+    // The grid shows a mark only once the server holds it, so the totals and an order agree.
+    if (!SepetSecimKaydet(sepet.FieldByName(kSirano).AsInteger(), v))
+        return false;
+    sepet.Edit();
+    sepet.FieldByName(kSec).SetAsInteger(v);
+    sepet.Post();
+    return true;
 }
 
 void TSepetSayfasi::hepsiniIsaretle(int v)
 {
     if (VeriVarmi(sepet)) {
-        data::Field &sec = sepet.FieldByName(kSec);
-        const data::Field &sirano = sepet.FieldByName(kSirano);
-        sepet.First();
-        while (!sepet.Eof()) {
-            sepet.Edit();
-            sec.SetAsInteger(v);
-            sepet.Post();
-            SepetSecimKaydet(sirano.AsInteger(), v);
+        // Stops at the first line the server did not take: one message, not one per line.
+        for (sepet.First(); !sepet.Eof() && isaretle(v);)
             sepet.Next();
-        }
     }
     SepetToplamHesapla();
     if (m_araedit && m_araedit->isEnabled()) {
@@ -302,13 +308,8 @@ void TSepetSayfasi::Deitir1Click()
         sepetSatiriDegistir(sirano);
         return;
     }
-    data::Field &sec = sepet.FieldByName(kSec);
-    const int yeni = sec.AsInteger() == 0 ? 1 : 0;
-    sepet.Edit();
-    sec.SetAsInteger(yeni);
-    sepet.Post();
-    SepetSecimKaydet(sirano, yeni);
-    SepetToplamHesapla();
+    if (isaretle(sepet.FieldByName(kSec).AsInteger() == 0 ? 1 : 0))
+        SepetToplamHesapla();
 }
 
 // ---- changing and deleting lines ----------------------------------------------------------------
@@ -361,11 +362,16 @@ void TSepetSayfasi::SatrSil1Click()
         return;
     TSonucBilgisi kopya;
     kopya.Kopyala(sbilgi);
+    int sonuc = 0;
     if (!UzakCagri(bagc, Acilis::Bildir,
-                   [&](TServerMethods1Client &proxy) { proxy.SepetSatirSil(kopya, sirano, not_); }))
+                   [&](TServerMethods1Client &proxy) { sonuc = proxy.SepetSatirSil(kopya, sirano, not_); }))
         return;
     sepetiYukle();
-    MesajGoster(QStringLiteral("Satır silindi !"), mtInformation, {mbOK}, mbOK);
+    // A positive answer: the line is gone.
+    if (sonuc > 0)
+        MesajGoster(QStringLiteral("Satır silindi !"), mtInformation, {mbOK}, mbOK);
+    else
+        MesajGoster(QStringLiteral("Satır silinemedi !"), mtError, {mbOK}, mbOK);
 }
 
 void TSepetSayfasi::HepsiniSil1Click()
@@ -377,8 +383,11 @@ void TSepetSayfasi::HepsiniSil1Click()
     TSonucBilgisi kopya;
     kopya.Kopyala(sbilgi);
     if (!UzakCagri(bagc, Acilis::Bildir, [&](TServerMethods1Client &proxy) {
-            proxy.SepetHepsiniSil(kopya);
-            MesajGoster(QStringLiteral("Sepet Silindi !"), mtInformation, {mbOK}, mbOK);
+            // A positive answer (the lines removed): the cart is empty.
+            if (proxy.SepetHepsiniSil(kopya) > 0)
+                MesajGoster(QStringLiteral("Sepet Silindi !"), mtInformation, {mbOK}, mbOK);
+            else
+                MesajGoster(QStringLiteral("Sepet Silinemedi !"), mtError, {mbOK}, mbOK);
         }))
         return;
     sepetiYukle();

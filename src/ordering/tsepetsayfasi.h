@@ -77,7 +77,10 @@ private:
     void CariBakiyeUyariBak();
     void sepetiYukle();
     void SepetToplamHesapla();
+    // Stores one line's mark on the server; false (the failure shown) when it was not stored.
     bool SepetSecimKaydet(int sirano, int secim);
+    // Stores the current line's mark, then sets it in the grid; false leaves the line as it was.
+    bool isaretle(int v);
     void SepetSatiriGuncelle(int sirano, double miktar, double fiyat);
     void sepetSatiriDegistir(int sirano);
     void hepsiniIsaretle(int v);

@@ -10,9 +10,11 @@
 #include "session/ortak.h"
 #include "session/ttoplampaneli.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -125,6 +127,20 @@ void TSiparisPaneli::buildButtons()
 
     connect(Button1, &QPushButton::clicked, this, [this] { HataGostererek([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, &TSiparisPaneli::excelKaydetIstendi);
+}
+
+void TSiparisPaneli::keyPressEvent(QKeyEvent *e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (!enter || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (e->isAutoRepeat())
+        return;
+    auto *dugme = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    (dugme && isAncestorOf(dugme) ? dugme : Button1)->click();
 }
 
 void TSiparisPaneli::ToplamlariYaz(const TSepetToplam &t)

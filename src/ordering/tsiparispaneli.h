@@ -61,6 +61,11 @@ Q_SIGNALS:
     // "Excel Kaydet": the cart exports its grid.
     void excelKaydetIstendi();
 
+protected:
+    // Enter from a control of the panel that does not take it itself is "Gönder"; the note
+    // takes it as a line break, a focused button presses itself.
+    void keyPressEvent(QKeyEvent *e) override;
+
 private:
     void buildTypes();
     void buildTotals();

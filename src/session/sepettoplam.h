@@ -1,7 +1,8 @@
 #pragma once
 // Totals of cart-like lists (the cart, an order's detail, the order balances): running sums of
-// TUTAR and INDIRIMTUTAR rounded after every line, net = sum − discount, a flat 20 % VAT on the
-// net, grand total = net + VAT.
+// TUTAR and INDIRIMTUTAR rounded after every line, net = sum − discount, VAT = the sum over the
+// VAT rates (KDV of each line, 20 % when it has none) of that rate's net × the rate, grand
+// total = net + VAT.
 
 #include <QString>
 
@@ -13,7 +14,7 @@ struct TSepetToplam {
     double ara = 0;   // TUTAR of the counted lines
     double ind = 0;   // INDIRIMTUTAR of the counted lines
     double net = 0;   // ara − ind
-    double vergi = 0; // 20 % of net
+    double vergi = 0; // VAT of net at the lines' own rates
     double genel = 0; // net + vergi
 };
 

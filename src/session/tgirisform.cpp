@@ -219,13 +219,13 @@ Tgirisform::Tgirisform(QWidget *parent)
     Button1 = new QPushButton(QStringLiteral("Giriş"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(64, 296, 100, 41);
-    Button1->setAutoDefault(false);
+    Button1->setAutoDefault(true); // Enter on a focused button presses it
     Button1->setStyleSheet(QStringLiteral("padding: 2px;"));
     connect(Button1, &QPushButton::clicked, this, &Tgirisform::Button1Click);
     Button2 = new QPushButton(QStringLiteral("Vazgeç"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(204, 296, 100, 41);
-    Button2->setAutoDefault(false);
+    Button2->setAutoDefault(true);
     Button2->setStyleSheet(QStringLiteral("padding: 2px;"));
     connect(Button2, &QPushButton::clicked, this, &Tgirisform::Button2Click);
 

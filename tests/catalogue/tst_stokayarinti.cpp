@@ -193,6 +193,26 @@ private Q_SLOTS:
         QCOMPARE(d.miktar(), 7.0);
     }
 
+    void odaktakiTusEnterIleCalisir_data()
+    {
+        QTest::addColumn<bool>("ekle"); // "Sipariş ekle" focused, else "Vazgeç"
+        QTest::newRow("Sipariş ekle") << true;
+        QTest::newRow("Vazgeç") << false;
+    }
+    // Enter on a focused button presses that button.
+    void odaktakiTusEnterIleCalisir()
+    {
+        QFETCH(bool, ekle);
+        Tstokayarinti d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QPushButton *tus = ekle ? d.ParcaliTus1 : d.ParcaliTus2;
+        tus->setFocus();
+        tusaBas(tus, Qt::Key_Return);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(ekle ? QDialog::Accepted : QDialog::Rejected));
+    }
+
     void vazgecIptalEder()
     {
         Tstokayarinti d;

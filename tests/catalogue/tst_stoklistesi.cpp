@@ -575,14 +575,16 @@ private Q_SLOTS:
 
     void gondermeHatalari_data()
     {
-        QTest::addColumn<bool>("baglantiYok");
+        QTest::addColumn<int>("ariza"); // 0 refused by the server, 1 server error, 2 no connection
         QTest::addColumn<QStringList>("mesajlar");
-        QTest::newRow("server error of SepetEkle2") << false << QStringList{QStringLiteral("Remote error: sepet dolu.")};
-        QTest::newRow("no connection for picture and send") << true << QStringList{kBaglantiMesaji, kBaglantiMesaji};
+        QTest::newRow("SepetEkle2 answers 0") << 0 << QStringList{QStringLiteral("Ürün sepete eklenemedi !")};
+        QTest::newRow("server error of SepetEkle2") << 1 << QStringList{QStringLiteral("Remote error: sepet dolu.")};
+        QTest::newRow("no connection for picture and send") << 2 << QStringList{kBaglantiMesaji, kBaglantiMesaji};
     }
+    // A line that was not added is reported, and the dialog stays open with what was typed.
     void gondermeHatalari()
     {
-        QFETCH(bool, baglantiYok);
+        QFETCH(int, ariza);
         QFETCH(QStringList, mesajlar);
         KatalogOrtami o;
         o.stok(QStringLiteral("FREN-1"));
@@ -591,27 +593,36 @@ private Q_SLOTS:
         QVERIFY(p.ara_(QStringLiteral("FREN")));
         o.sepet.SepetiYukle();
         QVERIFY(p.sayfa->cxGrid1->setFocusedRow(0));
-        if (baglantiYok)
-            o.sunucu.baglantilariReddet(true);
-        else
+        if (ariza == 0) // the account is no longer the user's
+            o.sunucu.veri().sql(QStringLiteral("UPDATE kullanicilar SET carino = 0 WHERE sirano = ?"), {o.sbilgi.Sirano});
+        else if (ariza == 1)
             o.sunucu.hataVer(QStringLiteral("SepetEkle2"), QStringLiteral("sepet dolu"));
-        bool acildi = false;
-        // The connection messages come before and after the dialog.
+        else
+            o.sunucu.baglantilariReddet(true);
+        bool acikKaldi = false;
+        int adet = 0;
+        // The connection messages come before and inside the dialog.
         for (int i = 0; i < 3; ++i)
             o.kayit.onNextDialog([&](QDialog &d) {
                 auto *dlg = qobject_cast<Tstokayarinti *>(&d);
                 if (!dlg)
                     return int(QMessageBox::Ok);
-                acildi = true;
+                dlg->show();
+                dlg->adet->setValue(4);
                 dlg->ParcaliTus1->click();
+                acikKaldi = dlg->isVisible();
+                adet = dlg->adet->value();
+                dlg->ParcaliTus2->click();
                 return dlg->result();
             });
         p.sayfa->cxGrid1DBTableView1DblClick();
-        QVERIFY(acildi);
+        QVERIFY(acikKaldi);
+        QCOMPARE(adet, 4);
         QCOMPARE(o.kayit.messageTexts(), mesajlar);
         QCOMPARE(o.sepet.yuklemeSayisi, 1); // not reloaded
         o.sunucu.baglantilariReddet(false);
         QVERIFY(o.sunucuSepeti().isEmpty());
+        QCOMPARE(o.sunucu.cagriSayisi(QStringLiteral("SepetEkle2")), ariza == 2 ? 0 : 1);
     }
 
     void siparisleriGoster()

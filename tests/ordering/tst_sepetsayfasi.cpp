@@ -9,6 +9,7 @@
 #include "platform/widgets/theme.h"
 #include "support/resimkaydet.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -140,23 +141,47 @@ private Q_SLOTS:
         QCOMPARE(o.toplamlar().last(), QStringLiteral("720,00"));
     }
 
+    void isaretSaklanamaz_data()
+    {
+        QTest::addColumn<QString>("islem"); // "Seç" double-click on line 2, or a button
+        QTest::addColumn<bool>("baglantiYok");
+        for (const char *islem : {"Seç", "Button4", "Button5"}) {
+            QTest::addRow("%s, no connection", islem) << QString::fromLatin1(islem) << true;
+            QTest::addRow("%s, server error", islem) << QString::fromLatin1(islem) << false;
+        }
+    }
+
+    // A mark the server did not store is not shown: the grid, the totals and an order keep the
+    // server's marks, and the failure is shown once.
     void isaretSaklanamaz()
     {
+        QFETCH(QString, islem);
+        QFETCH(bool, baglantiYok);
         SepetOrtami o;
-        o.oturumAc({{"A1", 2}, {"B2", 3}});
+        o.oturumAc({{"A1", 2}, {"B2", 3}, {"C3", 1}});
+        o.sql(QStringLiteral("UPDATE sepet SET sec = 0 WHERE sirano = ?"), {o.siranolar[1]});
         TSepetSayfasi &s = o.sayfaKur();
         s.show();
         s.ssepetShow();
-        o.sunucu.baglantilariReddet(true);
-        o.ciftTikla(1, QStringLiteral("SEC"));
-        // The local mark stays changed and the totals follow it; the server keeps its own.
-        QCOMPARE(o.kayit.messageTexts(), QStringList({kBaglantiYok}));
-        QCOMPARE(yerelSecimler(s.sepet), QList<int>({1, 0}));
-        QCOMPARE(o.toplamlar().first(), QStringLiteral("200,00"));
+        const QStringList toplamlar = o.toplamlar();
+        const int secimler = o.sunucu.cagriSayisi(QStringLiteral("SepetSecimGuncelle"));
+        if (baglantiYok)
+            o.sunucu.baglantilariReddet(true);
+        else
+            o.sunucu.hataVer(QStringLiteral("SepetSecimGuncelle"), QStringLiteral("kilitli"));
+
+        if (islem == QStringLiteral("Seç"))
+            o.ciftTikla(1, QStringLiteral("SEC"));
+        else
+            QTest::mouseClick(islem == QStringLiteral("Button4") ? s.Button4 : s.Button5, Qt::LeftButton);
+
+        QCOMPARE(o.kayit.messageTexts(),
+                 QStringList{baglantiYok ? kBaglantiYok : QStringLiteral("Remote error: kilitli.")});
+        QCOMPARE(o.sunucu.cagriSayisi(QStringLiteral("SepetSecimGuncelle")) - secimler, baglantiYok ? 0 : 1);
         o.sunucu.baglantilariReddet(false);
-        QCOMPARE(o.sunucuSecimleri(), QList<int>({1, 1}));
-        s.SepetiYukle();
-        QCOMPARE(yerelSecimler(s.sepet), QList<int>({1, 1}));
+        QCOMPARE(yerelSecimler(s.sepet), QList<int>({1, 0, 1}));
+        QCOMPARE(o.sunucuSecimleri(), QList<int>({1, 0, 1}));
+        QCOMPARE(o.toplamlar(), toplamlar);
     }
 
     void satirSil_data()
@@ -227,6 +252,35 @@ private Q_SLOTS:
         QCOMPARE(o.sunucuSecimleri(), QList<int>());
     }
 
+    void silmeReddedilir_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("mesaj");
+        QTest::newRow("Satır Sil") << "SatrSil1" << "Satır silinemedi !";
+        QTest::newRow("Hepsini Sil") << "HepsiniSil1" << "Sepet Silinemedi !";
+    }
+
+    // A deletion the server refuses (the account is no longer the user's) is not reported as done.
+    void silmeReddedilir()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, mesaj);
+        SepetOrtami o;
+        o.oturumAc({{"A1", 2}, {"B2", 3}});
+        TSepetSayfasi &s = o.sayfaKur();
+        s.ssepetShow();
+        QVERIFY(s.cxGrid2->setFocusedRow(1));
+        o.sql(QStringLiteral("UPDATE kullanicilar SET carino = 0 WHERE sirano = ?"), {o.sbilgi.Sirano});
+        o.kayit.answerNext(QMessageBox::Yes);
+        o.menuden(menu.toLatin1().constData());
+        const auto m = o.kayit.messages();
+        QCOMPARE(m.size(), 2);
+        QCOMPARE(m.last().text, mesaj);
+        QCOMPARE(m.last().title, QStringLiteral("Hata"));
+        QCOMPARE(o.sunucuSecimleri(), QList<int>({1, 1}));
+        QCOMPARE(o.baslik, QStringLiteral("2=Sepet"));
+    }
+
     void satirDegistir_data()
     {
         QTest::addColumn<bool>("onay");
@@ -274,6 +328,49 @@ private Q_SLOTS:
             QCOMPARE(s.sepet.FieldByName(QStringLiteral("INDIRIMORANI1")).AsFloat(), 10.0);
         }
         QVERIFY(o.kayit.messages().isEmpty());
+    }
+
+    void kesirliMiktar_data()
+    {
+        QTest::addColumn<double>("miktar");   // on the server
+        QTest::addColumn<QString>("yazilan"); // typed into the quantity box; empty: untouched
+        QTest::addColumn<double>("gonderilen");
+        QTest::newRow("2,5 untouched") << 2.5 << "" << 2.5;
+        QTest::newRow("2,5 changed to 3,75") << 2.5 << "3,75" << 3.75;
+        QTest::newRow("0,125 untouched") << 0.125 << "" << 0.125;
+        QTest::newRow("12000 untouched") << 12000.0 << "" << 12000.0;
+    }
+
+    // A quantity the whole-number box cannot hold is shown and sent as it is, never cut down.
+    void kesirliMiktar()
+    {
+        QFETCH(double, miktar);
+        QFETCH(QString, yazilan);
+        QFETCH(double, gonderilen);
+        SepetOrtami o;
+        o.oturumAc({{"A1", 1}});
+        o.sql(QStringLiteral("UPDATE sepet SET miktar = ? WHERE sirano = ?"), {miktar, o.siranolar[0]});
+        TSepetSayfasi &s = o.sayfaKur();
+        s.show();
+        s.ssepetShow();
+        double gosterilen = 0;
+        o.kayit.onNextDialog([&](QDialog &d) {
+            auto &dlg = dynamic_cast<Tstokayarinti &>(d);
+            dlg.show();
+            gosterilen = dlg.miktar();
+            auto *kutu = qobject_cast<QAbstractSpinBox *>(dlg.Label1->buddy());
+            if (kutu && !yazilan.isEmpty()) {
+                kutu->selectAll();
+                QTest::keyClicks(kutu, yazilan);
+            }
+            dlg.ParcaliTus1->click();
+            return d.result();
+        });
+        o.ciftTikla(0, QStringLiteral("BARKOD"));
+        QCOMPARE(gosterilen, miktar);
+        QCOMPARE(o.sunucu.cagriSayisi(QStringLiteral("SepetGuncelle2")), 1);
+        QCOMPARE(o.sql(QStringLiteral("SELECT miktar FROM sepet WHERE sirano = ?"), {o.siranolar[0]}).toDouble(),
+                 gonderilen);
     }
 
     void kolonGenislikleri_data()

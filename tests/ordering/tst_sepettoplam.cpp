@@ -52,10 +52,17 @@ private Q_SLOTS:
         QTest::newRow("rounded after every line")
             << QList<Satir>{{1, 0.125, 0, 18}, {1, 0.125, 0, 18}}
             << QStringList{"0,26", "0,00", "0,26", "0,05", "0,31"};
-        QTest::newRow("flat 20 %, KDV 10") << QList<Satir>{{1, 1000, 150, 10}}
-                                          << QStringList{"1.000,00", "150,00", "850,00", "170,00", "1.020,00"};
-        QTest::newRow("flat 20 %, KDV 1") << QList<Satir>{{1, 1000, 150, 1}}
-                                         << QStringList{"1.000,00", "150,00", "850,00", "170,00", "1.020,00"};
+        // Each rate on its own net: 10 % and 1 % parts no longer pay 20 %.
+        QTest::newRow("KDV 10") << QList<Satir>{{1, 1000, 150, 10}}
+                                << QStringList{"1.000,00", "150,00", "850,00", "85,00", "935,00"};
+        QTest::newRow("KDV 1") << QList<Satir>{{1, 1000, 150, 1}}
+                               << QStringList{"1.000,00", "150,00", "850,00", "8,50", "858,50"};
+        QTest::newRow("mixed rates, unmarked rate left out")
+            << QList<Satir>{{1, 100, 0, 20}, {1, 100, 10, 10}, {0, 900, 0, 1}, {1, 50, 0, 10}}
+            << QStringList{"250,00", "10,00", "240,00", "34,00", "274,00"};
+        // Every line at 20 %: VAT on the summed net, as it always was (per line it would be 4,02).
+        QTest::newRow("all 20 %") << QList<Satir>{{1, 10.03, 0, 20}, {1, 10.03, 0, 20}}
+                                  << QStringList{"20,06", "0,00", "20,06", "4,01", "24,07"};
         QTest::newRow("unmarked and empty marks skipped")
             << QList<Satir>{{0, 500, 50, 20}, {QVariant(), 700, 0, 20}, {1, 100, 10, 20}, {2, 900, 0, 20}}
             << QStringList{"100,00", "10,00", "90,00", "18,00", "108,00"};

@@ -6,14 +6,17 @@
 #include "ordering/tonaysip.h"
 #include "ordering/tradiogrubu.h"
 #include "platform/widgets/theme.h"
+#include "session/sepettoplam.h"
 #include "support/resimkaydet.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
 
 namespace {
 
@@ -148,11 +151,84 @@ private Q_SLOTS:
         QVERIFY(o.kayit.messages().isEmpty());
     }
 
+    void enterGonderir_data()
+    {
+        QTest::addColumn<QString>("odak");
+        QTest::addColumn<bool>("onay");  // the confirmation opens
+        QTest::addColumn<bool>("excel"); // the export asks for a file
+        QTest::newRow("delivery type") << "teslimbox_0" << true << false;
+        QTest::newRow("cargo type") << "boxkargo_0" << true << false;
+        QTest::newRow("cargo firm") << "kargocombo" << true << false;
+        QTest::newRow("Excel Kaydet") << "Button2" << false << true;
+        QTest::newRow("note: a line break") << "aciklamagir" << false << false;
+    }
+
+    // Enter in the order panel is "Gönder", except on another button and in the note.
+    void enterGonderir()
+    {
+        QFETCH(QString, odak);
+        QFETCH(bool, onay);
+        QFETCH(bool, excel);
+        SepetOrtami o;
+        o.oturumAc({{"A1", 2}});
+        o.teslimTurleri({QStringLiteral("Gel Al")});
+        o.kargoTuru(QStringLiteral("Anlaşmalı Kargo"), {{QStringLiteral("Yurtiçi"), QString()}});
+        TSepetSayfasi &s = o.sayfaKur();
+        s.show();
+        QApplication::setActiveWindow(&s);
+        s.ssepetShow();
+        s.Panel4->boxkargo->Dugme(0)->click();
+        s.Panel4->aciklamagir->setPlainText(QStringLiteral("acele"));
+        s.Panel4->aciklamagir->moveCursor(QTextCursor::End);
+        Onay sonuc;
+        if (onay)
+            onayla(o, sonuc, false);
+        auto *w = s.Panel4->findChild<QWidget *>(odak);
+        QVERIFY(w);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        QCOMPARE(sonuc.gosterildi, onay);
+        QCOMPARE(o.kayit.saveRequests().size(), excel ? 1 : 0);
+        QCOMPARE(o.kayit.shown().size(), onay ? 1 : 0);
+        QCOMPARE(s.Panel4->aciklamagir->toPlainText(),
+                 odak == QStringLiteral("aciklamagir") ? QStringLiteral("acele\n") : QStringLiteral("acele"));
+        QCOMPARE(o.sunucu.cagriSayisi(QStringLiteral("SiparisKaydet")), 0);
+    }
+
+    // A cargo type chosen by a screen reader's action loads its firms as a click does; choosing
+    // the chosen type again loads them again.
+    void kargoTuruErisilebilir()
+    {
+        SepetOrtami o;
+        o.oturumAc({{"A1", 1}});
+        o.teslimTurleri({QStringLiteral("Gel Al")});
+        const int tur = o.kargoTuru(QStringLiteral("Anlaşmalı Kargo"), {{QStringLiteral("Yurtiçi"), QStringLiteral("Pazar yok")}});
+        TSepetSayfasi &s = o.sayfaKur();
+        s.show();
+        s.ssepetShow();
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(s.Panel4->boxkargo->Dugme(0));
+        QVERIFY(a && a->actionInterface());
+        const QStringList eylemler = a->actionInterface()->actionNames();
+        QVERIFY(!eylemler.isEmpty());
+        a->actionInterface()->doAction(eylemler.first());
+        QTRY_COMPARE(s.Panel4->kargocombo->count(), 2);
+        QCOMPARE(s.Panel4->kargocombo->currentText(), QStringLiteral("Yurtiçi"));
+        QCOMPARE(s.Panel4->uyarikargo->text(), QStringLiteral("Pazar yok"));
+        QCOMPARE(o.sunucu.cagriSayisi(QStringLiteral("KargolarVer")), 1);
+
+        o.sql(QStringLiteral("INSERT INTO kargo_firmalari (kargoturu, adi, uyari) VALUES (?, 'MNG', '') RETURNING sirano"),
+              {tur});
+        s.Panel4->boxkargo->Dugme(0)->click();
+        QCOMPARE(s.Panel4->kargocombo->count(), 3);
+        QCOMPARE(o.sunucu.cagriSayisi(QStringLiteral("KargolarVer")), 2);
+    }
+
     void siparisVerilir()
     {
         SepetOrtami o;
         o.oturumAc({{"A1", 2}, {"B2", 3}, {"C3", 1}});
         o.sql(QStringLiteral("UPDATE sepet SET sec = 0 WHERE sirano = ?"), {o.siranolar[2]});
+        o.sql(QStringLiteral("UPDATE sepet SET kdv = 10 WHERE sirano = ?"), {o.siranolar[1]});
         o.vadesiGecmisBorc();
         const QList<int> teslim = o.teslimTurleri({QStringLiteral("Gel Al"), QStringLiteral("Kargo ile Gönderim")});
         const int tur =
@@ -181,7 +257,7 @@ private Q_SLOTS:
                                 + o.sbilgi.CariAdi
                                 + QStringLiteral("\r\nTeslim   : Kargo ile Gönderim\r\n"
                                                  "Kargo    : Anlaşmalı Kargo\r\n"
-                                                 "Tutar    : 600,00\r\n"
+                                                 "Tutar    : 570,00\r\n"
                                                  "Kargo    : Yurtiçi Hızlı Kargo\r\n"
                                                  "Açıklama : Öğleden önce\r\nlütfen"));
         QCOMPARE(onay.uyari, s.lbluyarbakiye->text());
@@ -204,6 +280,10 @@ private Q_SLOTS:
                      .toInt(),
                  1);
         QCOMPARE(o.sql(QStringLiteral("SELECT count(*) FROM siparis_satirlari")).toInt(), 2);
+        // The confirmed amount is the one the server books: 200 at 20 %, 300 at 10 %.
+        const server::ResultTable siparisler = o.sunucu.yontemler().OncekiSiparisler(o.sbilgi.CARINO);
+        QCOMPARE(siparisler.rowCount(), 1);
+        QCOMPARE(TutarYazisi(siparisler.value(0, QStringLiteral("TUTAR")).toDouble()), QStringLiteral("570,00"));
     }
 
     void gonderilmez_data()

@@ -354,15 +354,32 @@ private Q_SLOTS:
         QCOMPARE(m_rec->beeps().size(), 1);
     }
 
-    // Enter in a filled password box logs in.
-    void enterInPasswordLogsIn()
+    void enterLogsIn_data()
     {
+        QTest::addColumn<QString>("odak");
+        QTest::addColumn<bool>("giris");
+        QTest::newRow("password box") << "sifre" << true;
+        QTest::newRow("Giriş focused") << "Button1" << true;
+        QTest::newRow("Vazgeç focused") << "Button2" << false;
+    }
+    // Enter in a filled password box or on a focused "Giriş" logs in; on "Vazgeç" it cancels.
+    void enterLogsIn()
+    {
+        QFETCH(QString, odak);
+        QFETCH(bool, giris);
         kullaniciEkle({});
         auto d = dialog();
         QTest::keyClicks(d->adi, QStringLiteral("demo"));
         QTest::keyClicks(d->sifre, QStringLiteral("ab12"));
-        QTest::keyClick(d->sifre, Qt::Key_Enter);
-        QTRY_COMPARE_WITH_TIMEOUT(d->result(), int(QDialog::Accepted), 10000);
+        auto *w = d->findChild<QWidget *>(odak);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Enter);
+        if (giris) {
+            QTRY_COMPARE_WITH_TIMEOUT(d->result(), int(QDialog::Accepted), 10000);
+        } else {
+            QCOMPARE(m_rec->exitCodes(), QList<int>{0});
+            QCOMPARE(d->Button1->text(), QStringLiteral("Giriş"));
+        }
     }
 
     // "ayar.ini": missing → box checked and boxes empty; the name and password are always stored
