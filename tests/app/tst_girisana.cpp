@@ -2,6 +2,7 @@
 
 #include "app/tform1.h"
 
+#include "catalogue/tstokayarinti.h"
 #include "catalogue/tstoklistesisayfasi.h"
 #include "history/ttumsiparisler.h"
 #include "platform/grid/datagrid.h"
@@ -117,7 +118,8 @@ private Q_SLOTS:
             auto *adet = d.findChild<QSpinBox *>(QStringLiteral("adet"));
             if (adet)
                 adet->setValue(3);
-            return int(QDialog::Accepted);
+            static_cast<Tstokayarinti &>(d).ParcaliTus1->click(); // "Sipariş ekle"
+            return d.result();
         });
         form.stokListesi->cxGrid1DBTableView1DblClick();
         QTRY_COMPARE(form.sPageControl1->tabText(1), QStringLiteral("2=Sepet"));
