@@ -74,6 +74,8 @@ private Q_SLOTS:
     void textInPlace();
     void badPacketKeepsData_data();
     void badPacketKeepsData();
+    void changeLog_data();
+    void changeLog();
 };
 
 void TestPaket::fixtures_data()
@@ -159,4 +161,27 @@ void TestPaket::badPacketKeepsData()
 }
 
 QTEST_GUILESS_MAIN(TestPaket)
+// A packet saved with a change log loads as its current view, in the view's order (the
+// packets are those of the packet decoder's tests).
+void TestPaket::changeLog_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("binary") << QFINDTESTDATA("../platform/datasnap/data/changelog.cds");
+    QTest::newRow("xml") << QFINDTESTDATA("../platform/datasnap/data/changelog.xml");
+}
+
+void TestPaket::changeLog()
+{
+    QFETCH(QString, path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    data::ClientDataSet ds;
+    PaketiYukle(ds, QVariant(f.readAll()));
+    QStringList rows;
+    for (int r = 0; r < ds.RecordCount(); ++r)
+        rows << ds.value(r, 0).toString() + u' ' + ds.textValue(r, 1) + u' ' + QString::number(ds.realValue(r, 2));
+    QCOMPARE(rows, QStringList({QStringLiteral("1 Balata 10.5"), QStringLiteral("2 Yag filtresi 22.5"),
+                                QStringLiteral("4 Conta 40"), QStringLiteral("5 Kayis seti 50")}));
+}
+
 #include "tst_paket.moc"

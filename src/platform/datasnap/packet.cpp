@@ -1,5 +1,6 @@
 #include "platform/datasnap/packet.h"
 
+#include "platform/datasnap/changelog.h"
 #include "platform/datasnap/datetime.h"
 #include "platform/datasnap/error.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <set>
 
 namespace dsnap {
@@ -166,7 +168,10 @@ private:
 
     In m_in;
     RowSink &m_sink;
+    RowSink *m_out = &m_sink; // where rows go: the sink, or the change log's gathering
     const PacketOptions &m_o;
+    std::vector<std::uint32_t> m_changeLog;
+    std::optional<ChangeLogOrder> m_order;
     char16_t *buffer(std::size_t units)
     {
         if (m_buffer.size() < units)
@@ -187,35 +192,35 @@ private:
         if (m_takesRows)
             slot(col, RowValue::Kind::Null);
         else
-            m_sink.null(col);
+            m_out->null(col);
     }
     void putInteger(int col, std::int64_t x)
     {
         if (m_takesRows)
             slot(col, RowValue::Kind::Integer).integer = x;
         else
-            m_sink.integer(col, x);
+            m_out->integer(col, x);
     }
     void putReal(int col, double x)
     {
         if (m_takesRows)
             slot(col, RowValue::Kind::Real).real = x;
         else
-            m_sink.real(col, x);
+            m_out->real(col, x);
     }
     void putBoolean(int col, bool x)
     {
         if (m_takesRows)
             slot(col, RowValue::Kind::Boolean).integer = x;
         else
-            m_sink.boolean(col, x);
+            m_out->boolean(col, x);
     }
     void putDateTime(int col, std::int64_t ms)
     {
         if (m_takesRows)
             slot(col, RowValue::Kind::DateTime).integer = ms;
         else
-            m_sink.dateTime(col, ms);
+            m_out->dateTime(col, ms);
     }
     void putBytes(int col, const std::uint8_t *p, std::size_t n)
     {
@@ -224,7 +229,7 @@ private:
             v.bytes = reinterpret_cast<const char *>(p);
             v.size = n;
         } else {
-            m_sink.bytes(col, reinterpret_cast<const char *>(p), n);
+            m_out->bytes(col, reinterpret_cast<const char *>(p), n);
         }
     }
     void putInPlace(int col, const std::uint8_t *p, std::size_t n, RowValue::Kind kind)
@@ -237,7 +242,7 @@ private:
     void putText(int col, const char16_t *d, std::size_t n)
     {
         if (!m_takesRows) {
-            m_sink.text(col, d, n);
+            m_out->text(col, d, n);
             return;
         }
         RowValue &v = slot(col, RowValue::Kind::Text);
@@ -250,7 +255,7 @@ private:
         for (RowValue &v : m_values)
             if (v.kind == RowValue::Kind::Text)
                 v.text = m_rowText.data() + v.integer;
-        m_sink.row(m_values.data(), m_values.size());
+        m_out->row(m_values.data(), m_values.size());
         m_rowText.clear();
     }
 
@@ -285,8 +290,16 @@ void BinaryDecoder::readParams(ColumnInfo *col, int count)
             if (total > m_in.left())
                 bad("param array longer than the packet");
             value = m_in.take(std::size_t(total), "param array");
-            len = std::size_t(total);
-            continue; // array params (keys, change log) are not needed for the table
+            if (!col && name == "CHANGE_LOG" && size >= 1 && size <= 4) {
+                m_changeLog.resize(cnt);
+                for (std::uint32_t i = 0; i < cnt; ++i) {
+                    std::uint32_t v = 0;
+                    for (int b = 0; b < size; ++b)
+                        v |= std::uint32_t(value[std::size_t(i) * std::size_t(size) + std::size_t(b)]) << (8 * b);
+                    m_changeLog[i] = v;
+                }
+            }
+            continue; // other array params (keys) are not needed for the table
         }
         if (tw & kVarying) {
             if (size != 1 && size != 2 && size != 4)
@@ -500,7 +513,7 @@ std::vector<ColumnInfo> BinaryDecoder::readLevel(std::size_t budget, int depth, 
     char16_t *d = buffer(n);
     for (std::size_t i = 0; i < n; ++i)
         d[i] = m_table[p[i]];
-    m_sink.text(col, d, n);
+    m_out->text(col, d, n);
 }
 
 [[gnu::always_inline]] inline void BinaryDecoder::text16(int col, const std::uint8_t *p, std::size_t n)
@@ -757,18 +770,21 @@ void BinaryDecoder::readRow(const std::vector<ColumnInfo> &cols, bool deliver, i
     const std::uint8_t status = m_in.u8("row status");
     const std::size_t flagBytes = (cols.size() + 3) / 4;
     const std::uint8_t *flags = m_in.take(flagBytes, "row flags");
-    // Rows outside the current view (originals, deleted, unused slots) are parsed and dropped.
-    const bool current = (status & 0x23) == 0;
+    // Rows outside the current view (originals, deleted, unused slots) are parsed and dropped,
+    // unless a change log has every version gathered to put the view in order.
+    const bool current = (status & 0x23) == 0 || (m_order && depth == 0);
     const bool out = deliver && current;
+    if (out && m_order)
+        m_order->status(status);
     if (out && m_takesRows) {
         readDelivered(cols, flags);
         handOverRow();
         return;
     }
     if (out) {
-        m_sink.beginRow();
+        m_out->beginRow();
         readDelivered(cols, flags);
-        m_sink.endRow();
+        m_out->endRow();
         return;
     }
     for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -787,10 +803,13 @@ void BinaryDecoder::readDelivered(const std::vector<ColumnInfo> &cols, const std
 {
     for (std::size_t i = 0; i < cols.size(); ++i) {
         const ColumnInfo &c = cols[i];
-        if ((flags[i / 4] >> (2 * (i % 4))) & 3) {
+        if (const int bits = (flags[i / 4] >> (2 * (i % 4))) & 3) {
             // NULL or "not changed" (a value this packet does not carry).
-            if (c.sinkIndex >= 0)
+            if (c.sinkIndex >= 0) {
                 putNull(c.sinkIndex);
+                if (bits == 2 && m_order)
+                    m_order->unchanged(c.sinkIndex);
+            }
             continue;
         }
         if (c.sinkIndex < 0) {
@@ -902,14 +921,22 @@ void BinaryDecoder::run()
     }
     m_table = decodeTable(m_o.codePage);
     m_sink.setColumns(out);
-    m_takesRows = m_sink.takesRows();
+    if (ChangeLogOrder::reorders(m_changeLog)) {
+        m_order.emplace(std::move(m_changeLog));
+        m_order->rows().setColumns(out);
+        m_out = &m_order->rows();
+    } else {
+        m_takesRows = m_sink.takesRows();
+    }
     m_values.assign(out.size(), RowValue{});
     const std::size_t minRow = 1 + (cols.size() + 3) / 4;
-    m_sink.reserve(std::min<std::size_t>(rowCount, m_in.left() / minRow));
+    m_out->reserve(std::min<std::size_t>(rowCount, m_in.left() / minRow));
     for (std::uint32_t r = 0; r < rowCount; ++r)
         readRow(cols, true, 0);
     if (m_in.left() != 0)
         bad(std::to_string(m_in.left()) + " bytes after the last row");
+    if (m_order)
+        m_order->deliver(m_sink);
 }
 
 // ---------------------------------------------------------------- writer

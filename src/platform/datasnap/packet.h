@@ -23,8 +23,11 @@ enum class PacketForm { Binary, Xml };
 PacketForm detectPacket(std::string_view bytes);
 
 // Decodes either form into the sink: the columns once, then the rows of the current view.
-// Nested-table columns are left out (their rows are skipped); "not changed" values of
-// change-logged rows arrive as NULL. Throws ProtocolError on malformed input.
+// With a change log the rows come in the view's order: a changed row's latest version where
+// its first version stood, inserted rows at their own record number, deleted ones left out;
+// a value flagged "not changed" is the one of the version it replaces (NULL for a row
+// without one). Nested-table columns are left out (their rows are skipped). Throws
+// ProtocolError on malformed input.
 void decodePacket(std::string_view bytes, RowSink &sink, const PacketOptions &options = {});
 void decodeBinaryPacket(std::string_view bytes, RowSink &sink, const PacketOptions &options = {});
 void decodeXmlPacket(std::string_view bytes, RowSink &sink, const PacketOptions &options = {});

@@ -1,3 +1,4 @@
+#include "platform/datasnap/changelog.h"
 #include "platform/datasnap/datetime.h"
 #include "platform/datasnap/error.h"
 #include "platform/datasnap/fieldcodec.h"
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 
 namespace dsnap {
@@ -200,9 +202,14 @@ private:
     void value(const XColumn &c, std::string_view raw);
     std::string attrText(std::string_view raw) { return toUtf8(text(raw)); }
 
+    void params();
+
     XmlScanner m_x;
     RowSink &m_sink;
+    RowSink *m_out = &m_sink; // where rows go: the sink, or the change log's gathering
     const PacketOptions &m_o;
+    std::vector<std::uint32_t> m_changeLog;
+    std::optional<ChangeLogOrder> m_order;
     bool m_utf8 = false;
     std::vector<XColumn> m_cols;
     std::unordered_map<std::string, std::size_t> m_byAttr;
@@ -390,7 +397,7 @@ void XmlDecoder::value(const XColumn &c, std::string_view raw)
     case XKind::Int: {
         const std::string s = attrText(raw);
         if (!hasLeadingDigit(s))
-            return m_sink.null(col);
+            return m_out->null(col);
         std::int64_t v = 0;
         std::string_view t = s;
         while (!t.empty() && isBlank(t.front()))
@@ -399,13 +406,13 @@ void XmlDecoder::value(const XColumn &c, std::string_view raw)
             t.remove_prefix(1);
         if (std::from_chars(t.data(), t.data() + t.size(), v).ec != std::errc())
             bad("bad integer \"" + s + "\"");
-        return m_sink.integer(col, v);
+        return m_out->integer(col, v);
     }
     case XKind::Real:
     case XKind::Decimal: {
         const std::string s = attrText(raw);
         if (!hasLeadingDigit(s))
-            return m_sink.null(col);
+            return m_out->null(col);
         std::string_view t = s;
         while (!t.empty() && isBlank(t.front()))
             t.remove_prefix(1);
@@ -414,31 +421,31 @@ void XmlDecoder::value(const XColumn &c, std::string_view raw)
         double v = 0;
         if (std::from_chars(t.data(), t.data() + t.size(), v).ec != std::errc())
             bad("bad number \"" + s + "\"");
-        return m_sink.real(col, v);
+        return m_out->real(col, v);
     }
     case XKind::Bool: {
         const std::string s = attrText(raw);
         if (!s.empty() && (s[0] == 't' || s[0] == 'T'))
-            return m_sink.boolean(col, true);
+            return m_out->boolean(col, true);
         if (!s.empty() && (s[0] == 'f' || s[0] == 'F'))
-            return m_sink.boolean(col, false);
+            return m_out->boolean(col, false);
         bad("bad Boolean \"" + s + "\"");
     }
     case XKind::Date: {
         const std::int64_t ms = parseDateDigits(attrText(raw), "date");
-        return ms < 0 ? m_sink.null(col) : m_sink.dateTime(col, ms);
+        return ms < 0 ? m_out->null(col) : m_out->dateTime(col, ms);
     }
-    case XKind::Time: return m_sink.dateTime(col, parseTimeText(attrText(raw)));
+    case XKind::Time: return m_out->dateTime(col, parseTimeText(attrText(raw)));
     case XKind::DateTime: {
         const std::string s = attrText(raw);
         const std::size_t t = s.find('T');
         const std::int64_t day = parseDateDigits(std::string_view(s).substr(0, t), "date-time");
         if (day < 0)
-            return m_sink.null(col);
+            return m_out->null(col);
         std::int64_t ms = day;
         if (t != std::string::npos)
             ms += parseTimeText(std::string_view(s).substr(t + 1));
-        return m_sink.dateTime(col, ms);
+        return m_out->dateTime(col, ms);
     }
     case XKind::Text:
     case XKind::Memo: {
@@ -446,11 +453,11 @@ void XmlDecoder::value(const XColumn &c, std::string_view raw)
         std::size_t n = m_scratch.size();
         while (n > 0 && m_scratch[n - 1] == 0)
             --n;
-        return m_sink.text(col, m_scratch.data(), n);
+        return m_out->text(col, m_scratch.data(), n);
     }
     case XKind::Base64: {
         const std::string b = fromBase64(raw);
-        return m_sink.bytes(col, b.data(), b.size());
+        return m_out->bytes(col, b.data(), b.size());
     }
     case XKind::Skip: return;
     }
@@ -462,9 +469,11 @@ void XmlDecoder::row()
     for (const Attr &a : m_x.attrs())
         if (a.name == "RowState")
             state = std::atoi(std::string(a.raw).c_str());
-    if (state & 0x23)
+    if (m_order)
+        m_order->status(std::uint8_t(state));
+    else if (state & 0x23)
         return;
-    m_sink.beginRow();
+    m_out->beginRow();
     std::vector<bool> seen(m_cols.size(), false);
     for (const Attr &a : m_x.attrs()) {
         if (a.name == "RowState")
@@ -480,8 +489,34 @@ void XmlDecoder::row()
     }
     for (std::size_t i = 0; i < m_cols.size(); ++i)
         if (!seen[i] && m_cols[i].sinkIndex >= 0)
-            m_sink.null(m_cols[i].sinkIndex);
-    m_sink.endRow();
+            m_out->null(m_cols[i].sinkIndex);
+    m_out->endRow();
+}
+
+// The dataset params; only the change log matters for the rows. A log that does not read as
+// numbers is ignored (the rows then keep the packet's order).
+void XmlDecoder::params()
+{
+    for (const Attr &a : m_x.attrs()) {
+        if (a.name != "CHANGE_LOG")
+            continue;
+        m_changeLog.clear();
+        const char *p = a.raw.data(), *end = a.raw.data() + a.raw.size();
+        while (p != end) {
+            if (isBlank(*p)) {
+                ++p;
+                continue;
+            }
+            std::uint32_t v = 0;
+            const auto r = std::from_chars(p, end, v);
+            if (r.ec != std::errc()) {
+                m_changeLog.clear();
+                return;
+            }
+            m_changeLog.push_back(v);
+            p = r.ptr;
+        }
+    }
 }
 
 void XmlDecoder::run()
@@ -507,6 +542,11 @@ void XmlDecoder::run()
             cols.push_back(c.column);
         }
         m_sink.setColumns(cols);
+        if (ChangeLogOrder::reorders(m_changeLog)) {
+            m_order.emplace(std::move(m_changeLog));
+            m_order->rows().setColumns(cols);
+            m_out = &m_order->rows();
+        }
         columnsSent = true;
     };
     while (true) {
@@ -554,6 +594,8 @@ void XmlDecoder::run()
         } else if (where == Meta) {
             if (name == "FIELDS" && !m_x.selfClosing())
                 where = Fields;
+            else if (name == "PARAMS")
+                params();
         } else if (where == Fields) {
             if (name == "FIELD") {
                 field(fieldDepth);
@@ -576,6 +618,8 @@ void XmlDecoder::run()
     if (!sawPacket)
         bad("no DATAPACKET element");
     sendColumns();
+    if (m_order)
+        m_order->deliver(m_sink);
 }
 
 // ---------------------------------------------------------------- writer

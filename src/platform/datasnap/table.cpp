@@ -123,26 +123,30 @@ void replay(const Table &table, RowSink &sink)
 {
     sink.setColumns(table.columns);
     sink.reserve(table.rows.size());
-    for (const auto &row : table.rows) {
-        sink.beginRow();
-        for (std::size_t c = 0; c < row.size() && c < table.columns.size(); ++c) {
-            const int col = int(c);
-            const Cell &cell = row[c];
-            if (std::holds_alternative<std::monostate>(cell))
-                sink.null(col);
-            else if (const auto *i = std::get_if<std::int64_t>(&cell))
-                isTemporalColumn(table.columns[c].type) ? sink.dateTime(col, *i) : sink.integer(col, *i);
-            else if (const auto *d = std::get_if<double>(&cell))
-                sink.real(col, *d);
-            else if (const auto *b = std::get_if<bool>(&cell))
-                sink.boolean(col, *b);
-            else if (const auto *s = std::get_if<std::u16string>(&cell))
-                sink.text(col, s->data(), s->size());
-            else if (const auto *by = std::get_if<std::string>(&cell))
-                sink.bytes(col, by->data(), by->size());
-        }
-        sink.endRow();
+    for (const auto &row : table.rows)
+        replayRow(table.columns, row, sink);
+}
+
+void replayRow(const std::vector<Column> &columns, const std::vector<Cell> &row, RowSink &sink)
+{
+    sink.beginRow();
+    for (std::size_t c = 0; c < row.size() && c < columns.size(); ++c) {
+        const int col = int(c);
+        const Cell &cell = row[c];
+        if (std::holds_alternative<std::monostate>(cell))
+            sink.null(col);
+        else if (const auto *i = std::get_if<std::int64_t>(&cell))
+            isTemporalColumn(columns[c].type) ? sink.dateTime(col, *i) : sink.integer(col, *i);
+        else if (const auto *d = std::get_if<double>(&cell))
+            sink.real(col, *d);
+        else if (const auto *b = std::get_if<bool>(&cell))
+            sink.boolean(col, *b);
+        else if (const auto *s = std::get_if<std::u16string>(&cell))
+            sink.text(col, s->data(), s->size());
+        else if (const auto *by = std::get_if<std::string>(&cell))
+            sink.bytes(col, by->data(), by->size());
     }
+    sink.endRow();
 }
 
 } // namespace dsnap

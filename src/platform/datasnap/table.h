@@ -119,5 +119,7 @@ private:
 
 // Delivers a table to a sink, as a decoder would.
 void replay(const Table &table, RowSink &sink);
+// One row of cells to a sink that has its columns.
+void replayRow(const std::vector<Column> &columns, const std::vector<Cell> &row, RowSink &sink);
 
 } // namespace dsnap

@@ -22,11 +22,13 @@ std::string lower(std::string_view s)
     return out;
 }
 
+// Streams, readers and marshalled objects are "user" types; a TDataSet or TParams table and
+// plain JSON values pass 0 explicitly.
 std::int32_t defaultSubType(std::int32_t type, std::int32_t sub)
 {
     if (sub >= 0)
         return sub;
-    return (type == dbx::BinaryBlob || type == dbx::JsonValue) ? dbx::UserObject : 0;
+    return (type == dbx::BinaryBlob || type == dbx::Table || type == dbx::JsonValue) ? dbx::UserObject : 0;
 }
 
 ParamDecl make(std::string name, std::int32_t type, std::int32_t sub, std::int32_t dir)

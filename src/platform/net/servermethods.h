@@ -31,8 +31,9 @@ namespace net {
 
 // One declared parameter (or the return value). dataType/subType are DBX codes:
 //   Int32 6, Int64 18, Int16 5, Boolean 4, Double 7, DateTime 11, WideString 26,
-//   JsonValue 37 with subType 40 (UserObject) for marshalled records, Table 23 (readers),
-//   BinaryBlob 33 with subType 40 (TStream), Variant 35 (OleVariant / dataset packets).
+//   JsonValue 37 with subType 40 (UserObject) for marshalled records, Table 23 with subType 40
+//   (TDBXReader; 0 for a method declared with exactly TDataSet or TParams), BinaryBlob 33 with
+//   subType 40 (TStream), Variant 35 (OleVariant / dataset packets).
 struct ParamDecl {
     std::string name;
     std::int32_t dataType = dsnap::dbx::Int32;
@@ -40,8 +41,8 @@ struct ParamDecl {
     std::int32_t direction = dsnap::dbx::In;
 };
 
-// Builders with the sub type the platform's server declares for the type (40 for streams and
-// objects, 0 otherwise).
+// Builders with the sub type the platform's server declares for the type (40 for streams,
+// readers and objects, 0 otherwise).
 ParamDecl in(std::string name, std::int32_t dataType, std::int32_t subType = -1);
 ParamDecl out(std::string name, std::int32_t dataType, std::int32_t subType = -1);
 ParamDecl inOut(std::string name, std::int32_t dataType, std::int32_t subType = -1);

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void providerPacket();
     void fixtures_data();
     void fixtures();
+    void changeLog_data();
+    void changeLog();
     void roundTrip();
     void malformed_data();
     void malformed();
@@ -152,6 +154,33 @@ void TestPacket::fixtures()
     // Our writers keep everything the readers found.
     QVERIFY(readPacket(writePacket(fromBin)) == fromBin);
     QVERIFY(readPacket(writeXmlPacket(fromBin)) == fromBin);
+}
+
+// data/changelog.{cds,xml}: records 1 to 4 as loaded; then 3 deleted, 5 inserted, 2 changed
+// (record 6), and the inserted 5 changed (record 7). The binary form flags the values a change
+// left alone as "not changed"; the XML form repeats them.
+void TestPacket::changeLog_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("binary") << QFINDTESTDATA("data/changelog.cds");
+    QTest::newRow("xml") << QFINDTESTDATA("data/changelog.xml");
+}
+
+void TestPacket::changeLog()
+{
+    QFETCH(QString, file);
+    const Table t = readPacket(readFile(file));
+    const std::vector<std::vector<Cell>> view{
+        {std::int64_t(1), u"Balata", 10.5},
+        {std::int64_t(2), u"Yag filtresi", 22.5},
+        {std::int64_t(4), u"Conta", 40.0},
+        {std::int64_t(5), u"Kayis seti", 50.0},
+    };
+    QCOMPARE(t.rows.size(), view.size());
+    for (std::size_t r = 0; r < view.size(); ++r)
+        QVERIFY2(t.rows[r] == view[r], qPrintable(QStringLiteral("row %1").arg(r)));
+    // Written again, the view is a plain packet of its own.
+    QVERIFY(readPacket(writePacket(t)) == t);
 }
 
 void TestPacket::roundTrip()

@@ -52,11 +52,15 @@ net::MethodRegistry makeRegistry()
         j["fields"]["FCARINO"] = j["fields"]["FCARINO"].get<int>() + 1;
         c.setResult(Value(j));
     });
-    reg.add("TServerMethods1.Rows", {net::in("n", dbx::Int32), net::in("memo", dbx::Int32)}, net::returns(dbx::Table), [](CallContext &c) {
+    // The same rows declared as a reader (23/40) and as exactly TDataSet (23/0).
+    const auto rows = [](CallContext &c) {
         if (c.integer(0) < 0)
             return c.setResult(Value(TablePtr()));
         c.setResult(Value(std::make_shared<const Table>(sampleTable(int(c.integer(0)), std::size_t(c.integer(1))))));
-    });
+    };
+    reg.add("TServerMethods1.Rows", {net::in("n", dbx::Int32), net::in("memo", dbx::Int32)}, net::returns(dbx::Table), rows);
+    reg.add("TServerMethods1.RowsDataSet", {net::in("n", dbx::Int32), net::in("memo", dbx::Int32)},
+            net::returns(dbx::Table, dbx::NoSubType), rows);
     reg.add("TServerMethods1.Packet", {net::in("n", dbx::Int32)}, net::returns(dbx::Variant), [](CallContext &c) {
         c.setResult(Value(Packet{writePacket(sampleTable(int(c.integer(0))))}));
     });
@@ -228,23 +232,32 @@ void TestLoopback::records()
 
 void TestLoopback::readers_data()
 {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("subType");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("memo");
-    QTest::newRow("none") << 0 << 0;
-    QTest::newRow("one") << 1 << 10;
-    QTest::newRow("several blocks") << 57 << 10;
-    QTest::newRow("nil reader") << -1 << 0;
-    QTest::newRow("continued cell") << 5 << 150000;
+    const QString reader = QStringLiteral("Rows"), dataSet = QStringLiteral("RowsDataSet");
+    QTest::newRow("none") << reader << 40 << 0 << 0;
+    QTest::newRow("one") << reader << 40 << 1 << 10;
+    QTest::newRow("several blocks") << reader << 40 << 57 << 10;
+    QTest::newRow("nil reader") << reader << 40 << -1 << 0;
+    QTest::newRow("continued cell") << reader << 40 << 5 << 150000;
+    QTest::newRow("TDataSet, several blocks") << dataSet << 0 << 57 << 10;
+    QTest::newRow("TDataSet, nil") << dataSet << 0 << -1 << 0;
 }
 
 void TestLoopback::readers()
 {
+    QFETCH(QString, method);
+    QFETCH(int, subType);
     QFETCH(int, rows);
     QFETCH(int, memo);
     Rig rig;
     net::DbxConnection conn;
     conn.open(rig.settings);
-    auto cmd = prepared(conn, "Rows");
+    auto cmd = prepared(conn, qPrintable(method));
+    QCOMPARE(cmd->parameters().at(2).dataType, int(dbx::Table));
+    QCOMPARE(cmd->parameters().at(2).subType, subType);
     cmd->setValue(0, std::int64_t(rows));
     cmd->setValue(1, std::int64_t(memo));
     cmd->execute();
@@ -400,7 +413,8 @@ void TestLoopback::goldenServerBytes()
     net::MethodRegistry reg;
     reg.add("TServerMethods1.Concat", {net::in("A", dbx::Int32), net::in("B", dbx::WideString)}, net::returns(dbx::WideString),
             [](CallContext &c) { c.setResult(std::to_string(c.integer(0)) + c.utf8(1)); });
-    reg.add("TServerMethods1.GetOrders", {net::in("ACustomerId", dbx::Int32)}, net::returns(dbx::Table), [](CallContext &c) {
+    // function GetOrders(ACustomerId: Integer): TDataSet
+    reg.add("TServerMethods1.GetOrders", {net::in("ACustomerId", dbx::Int32)}, net::returns(dbx::Table, dbx::NoSubType), [](CallContext &c) {
         Table t;
         t.columns = {{"ID", ColumnType::Int32}, {"NAME", ColumnType::WideString, 20}};
         t.rows = {{std::int64_t(1), u"Ann"}, {std::int64_t(2), u"Bob"}, {std::int64_t(3), std::monostate{}}};

@@ -1,9 +1,12 @@
 // The wire declarations of every remote method: names, parameter names, order, types and
-// directions, and the result. Clients prepare calls from these; none may change.
+// directions, and the result. Clients prepare calls from these; none may change. Row results
+// are readers (Table/40); the catalogue and the cart go as dataset packets (Variant).
 
 #include "support/veriinsasi.h"
 
 #include "core/yontemkaydi.h"
+#include "platform/net/dbxclient.h"
+#include "platform/net/server.h"
 
 #include <QtTest>
 
@@ -24,29 +27,29 @@ const Bildirim kBildirimler[] = {
     {"BakiyeDegistir", "JsonValue/40 k, Int32 stokno, Int32 sepetsirano, Int32 siparissirano, Double Adet, Double Bakiye, WideString barkod -> Int32"},
     {"BakiyeDuzenle", "JsonValue/40 k, Int32 stokno, Int32 sepetsirano, Int32 siparissirano, Double Adet, Double Bakiye, WideString barkod -> Int32"},
     {"BakiyeFiyatDegistir", "JsonValue/40 k, Int32 stokno, Int32 sepetsirano, Int32 siparissirano, Double Adet, Double Bakiye, WideString barkod, Double fiyat, Double ind -> Int32"},
-    {"BakiyelerVer2", "Int32 carino -> Table"},
-    {"BalonGetir", "JsonValue/40 bil -> Table"},
+    {"BakiyelerVer2", "Int32 carino -> Table/40"},
+    {"BalonGetir", "JsonValue/40 bil -> Table/40"},
     {"BannerResimVer", "out Int64 size -> BinaryBlob/40"},
     {"BannerResimVer2", "out Int64 size -> BinaryBlob/40"},
     {"BannerResimVer3", "out Int64 size -> BinaryBlob/40"},
     {"BuyukGetir", "WideString idsi -> JsonValue/40"},
-    {"CariAra", "JsonValue/40 bil, WideString aranan -> Table"},
+    {"CariAra", "JsonValue/40 bil, WideString aranan -> Table/40"},
     {"CariDurumVer", "Int32 carino -> WideString"},
-    {"CariEkstreVer", "Int32 carino -> Table"},
-    {"CariSepetVer", "JsonValue/40 bil, Int32 n -> Table"},
+    {"CariEkstreVer", "Int32 carino -> Table/40"},
+    {"CariSepetVer", "JsonValue/40 bil, Int32 n -> Table/40"},
     {"CariVadeGunGecmismiBul", "Int32 carino -> WideString"},
-    {"FaturaAltGetir", "Int32 idnosu -> Table"},
-    {"FaturaGetir", "Int32 carino, Int32 idnosu -> Table"},
+    {"FaturaAltGetir", "Int32 idnosu -> Table/40"},
+    {"FaturaGetir", "Int32 carino, Int32 idnosu -> Table/40"},
     {"KampanyaliVer2", "Int32 cario, Int32 satici -> Variant"},
-    {"KargoVer", "-> Table"},
-    {"KargolarVer", "Int32 gn -> Table"},
+    {"KargoVer", "-> Table/40"},
+    {"KargolarVer", "Int32 gn -> Table/40"},
     {"KayanYaziGetir", "-> WideString"},
     {"MailGonserCari", "WideString idsi, WideString baslik, WideString firmaadi, WideString adres1, WideString adres2, WideString ilce, WideString sehir, WideString telefon, WideString fax, WideString vd, WideString vn, WideString yetkili, WideString kullaniciadi, WideString sifre, WideString mail, WideString kargoambar -> Int32"},
     {"MailGonserCariNormal", "WideString idsi, WideString baslik, WideString firmaadi, WideString adres1, WideString adres2, WideString ilce, WideString sehir, WideString telefon, WideString fax, WideString vd, WideString vn, WideString yetkili, WideString kullaniciadi, WideString sifre, WideString mail, WideString kargoambar, WideString konu -> Int32"},
     {"MobilCariBilgisiGetir", "Int32 sirano, WideString _idsi -> JsonValue/40"},
-    {"OncekiSiparisler", "Int32 carino -> Table"},
-    {"RaporAlinanSiparisler", "JsonValue/40 bilgi, Double tarih1, Double tarih2 -> Table"},
-    {"RaporEnCokSatilanStoklar", "JsonValue/40 bilgi, Double tarih1, Double tarih2 -> Table"},
+    {"OncekiSiparisler", "Int32 carino -> Table/40"},
+    {"RaporAlinanSiparisler", "JsonValue/40 bilgi, Double tarih1, Double tarih2 -> Table/40"},
+    {"RaporEnCokSatilanStoklar", "JsonValue/40 bilgi, Double tarih1, Double tarih2 -> Table/40"},
     {"RaporGetir", "Int32 raporno, Int32 bolum, Int32 idno, Int32 carino, WideString saticiadi, Double tarih1, Double tarih2, out Int64 size -> BinaryBlob/40"},
     {"ResimVer5", "Int32 stokno, out Int64 boy -> BinaryBlob/40"},
     {"SAnalPosPdfVer", "Int32 sirano, out Int64 boy -> BinaryBlob/40"},
@@ -58,13 +61,13 @@ const Bildirim kBildirimler[] = {
     {"SepetSayisi", "JsonValue/40 bil -> Int32"},
     {"SepetSecimGuncelle", "Int32 sirano, Int32 secim -> none"},
     {"SepetVer2", "Int32 carino -> Variant"},
-    {"SiparisAyrintisi2", "Int32 carino, Int32 idnosu -> Table"},
+    {"SiparisAyrintisi2", "Int32 carino, Int32 idnosu -> Table/40"},
     {"SiparisAytintisiDip", "Int32 carino, Int32 siranosu -> JsonValue/40"},
     {"SiparisKaydet", "JsonValue/40 BB, Int32 _carino, Int32 _teslim, Int32 _kargo, WideString _aciklama, Int32 _verenid, Int32 _kargoyeni -> Boolean"},
     {"StokAraGetir", "WideString kod, JsonValue/40 bilgi -> Variant"},
-    {"Tahsilat", "Int32 idnosu -> Table"},
-    {"TeslimVer", "-> Table"},
-    {"TumSiparislerVer", "Int32 carino, Int32 stokno -> Table"},
+    {"Tahsilat", "Int32 idnosu -> Table/40"},
+    {"TeslimVer", "-> Table/40"},
+    {"TumSiparislerVer", "Int32 carino, Int32 stokno -> Table/40"},
     {"TusSonuclariVer", "JsonValue/40 bil -> JsonValue/40"},
     {"YenilerVer2", "Int32 carino -> Variant"},
 };
@@ -136,6 +139,40 @@ private Q_SLOTS:
 
     // Nothing is offered beyond the list above.
     void baskaYontemYok() { QCOMPARE(kayit.names().size(), std::size(kBildirimler)); }
+
+    // The descriptors as a client receives them from a prepare: [type, sub type, direction, name].
+    void hazirlikYaniti_data()
+    {
+        QTest::addColumn<QString>("yontem");
+        QTest::addColumn<QString>("tanimlar");
+        QTest::newRow("reader") << QStringLiteral("BalonGetir") << QStringLiteral("37/40/1 bil, 23/40/4 ReturnParameter");
+        QTest::newRow("reader, no parameters") << QStringLiteral("TeslimVer") << QStringLiteral("23/40/4 ReturnParameter");
+        QTest::newRow("dataset packet") << QStringLiteral("SepetVer2") << QStringLiteral("6/0/1 carino, 35/0/4 ReturnParameter");
+        QTest::newRow("stream and out size")
+            << QStringLiteral("ResimVer5") << QStringLiteral("6/0/1 stokno, 18/0/2 boy, 33/40/4 ReturnParameter");
+        QTest::newRow("record") << QStringLiteral("BuyukGetir") << QStringLiteral("26/0/1 idsi, 37/40/4 ReturnParameter");
+        QTest::newRow("plain") << QStringLiteral("KayanYaziGetir") << QStringLiteral("26/0/4 ReturnParameter");
+        QTest::newRow("procedure") << QStringLiteral("SepetSecimGuncelle") << QStringLiteral("6/0/1 sirano, 6/0/1 secim");
+    }
+    void hazirlikYaniti()
+    {
+        QFETCH(QString, yontem);
+        QFETCH(QString, tanimlar);
+        net::Server sunucu(kayit);
+        sunucu.start();
+        net::ConnectionSettings ayar;
+        ayar.host = "127.0.0.1";
+        ayar.port = sunucu.port();
+        ayar.properties = {{"DriverName", "DataSnap"}};
+        net::DbxConnection baglanti;
+        baglanti.open(ayar);
+        auto komut = baglanti.createCommand();
+        komut->prepare("TServerMethods1." + yontem.toStdString());
+        QStringList gelen;
+        for (const dsnap::ParamDesc &p : komut->parameters())
+            gelen << QStringLiteral("%1/%2/%3 %4").arg(p.dataType).arg(p.subType).arg(p.direction).arg(QString::fromStdString(p.name));
+        QCOMPARE(gelen.join(QLatin1String(", ")), tanimlar);
+    }
 };
 
 QTEST_MAIN(TestYontemKaydi)
