@@ -17,6 +17,7 @@
 #include "history/toncekisiparislersayfasi.h"
 #include "sales/satis.h"
 #include "ordering/tsepetsayfasi.h"
+#include "platform/grid/datagrid.h"
 #include "platform/services/mesaj.h"
 #include "platform/services/services.h"
 #include "platform/widgets/animatedpicture.h"
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -427,6 +429,12 @@ void TForm1::buildPageContents()
         setTabCaption(sayfalar[int(sekme)], baslik);
     };
     icerik = std::make_shared<TAcilisIcerigi>(ib);
+
+    // A list without a name of its own is read by a screen reader as its tab.
+    for (auto it = m_tabNames.cbegin(); it != m_tabNames.cend(); ++it)
+        for (grid::DataGrid *g : it.key()->findChildren<grid::DataGrid *>())
+            if (g->view()->accessibleName().isEmpty())
+                g->view()->setAccessibleName(it.value());
 
     connect(sPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         QWidget *sayfa = sPageControl1->widget(index);
