@@ -141,12 +141,11 @@ void Tmailform::Button2Click()
     Async([bag, konuBasligi, metin, gonderildi] {
         const QString idsi = BilgisayarIDVer();
         try {
-            *gonderildi = UzakCagri(*bag, Acilis::Bildir, [&](TServerMethods1Client &kart) {
+            *gonderildi = UzakCagri(*bag, Acilis::Bildir, [&](TServerMethods1Client &p) {
                 TMobilCariBilgisi c;
-                if (const TMobilCariBilgisi *k = kart.MobilCariBilgisiGetir(0, idsi))
+                if (const TMobilCariBilgisi *k = p.MobilCariBilgisiGetir(0, idsi))
                     c.Kopyala(*k);
-                // A second proxy over the same opening sends the mail.
-                TServerMethods1Client p(bag->DBXConnection());
+                // The card is copied first: the mail goes over the same opening and proxy.
                 p.MailGonserCariNormal(idsi, konuBasligi, c.CARIADI, c.ADRES1, c.ADRES2, c.ILCE, c.SEHIR, c.TEL1, c.FAX1,
                                        c.VERGIDAIRESI, c.VERGINO, c.YETKILI, c.KULLANICIADI, c.SIFRE, c.MAIL,
                                        QString(), metin);
