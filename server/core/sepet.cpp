@@ -180,43 +180,56 @@ bool siparisKaydet(Store &store, const TSonucBilgisi &oturum, int carino, int te
     const erisim::Kullanici u = erisim::kullanici(store, oturum);
     if (!erisim::cariErisimi(store, u, carino))
         return false;
+    // A line that another call took meanwhile: the whole order is rolled back.
+    struct SatirAlinmis {};
     bool kaydedildi = false;
-    store.transaction([&](QSqlDatabase &d) {
-        if (!scalar(d, QStringLiteral("SELECT id FROM teslim_turleri WHERE id = ?"), {teslim}).isValid() ||
-            !scalar(d, QStringLiteral("SELECT sirano FROM kargo_firmalari WHERE sirano = ? AND kargoturu = ?"),
-                    {kargoFirmasi, kargo})
-                 .isValid())
-            return;
-        QSqlQuery q = run(d,
-                          QStringLiteral("SELECT sirano, stokno, barkod, stokadi, miktar, kdv, fiyat, isk1, isk2, isk3,"
-                                         " isk4, k FROM sepet WHERE carino = ? AND sec = 1 ORDER BY sirano"),
-                          {carino});
-        std::vector<QVariantList> satirlar;
-        while (q.next()) {
-            QVariantList row;
-            for (int i = 0; i < 12; ++i)
-                row << q.value(i);
-            satirlar.push_back(row);
-        }
-        if (satirlar.empty())
-            return;
-        // The giver is the session's user, whatever id the caller names.
-        const int veren = u.sirano;
-        const int idno = insertReturningId(
-            d,
-            QStringLiteral("INSERT INTO siparisler (carino, tarih, teslimid, kargoid, kargofirma, aciklama, verenid,"
-                           " durum) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING idno"),
-            {carino, simdi(), teslim, kargo, kargoFirmasi, aciklama, veren, int(Alindi)});
-        for (const QVariantList &s : satirlar) {
-            run(d,
-                QStringLiteral("INSERT INTO siparis_satirlari (idno, sepetsirano, stokno, barkod, stokadi, miktar,"
-                               " teslimedilen, kalan, kdv, fiyat, ilkfiyat, isk1, isk2, isk3, isk4, k, verenid)"
-                               " VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {idno, s[0], s[1], s[2], s[3], s[4], s[4], s[5], s[6], s[6], s[7], s[8], s[9], s[10], s[11], veren});
-            run(d, QStringLiteral("DELETE FROM sepet WHERE sirano = ?"), {s[0]});
-        }
-        kaydedildi = true;
-    });
+    try {
+        store.transaction([&](QSqlDatabase &d) {
+            if (!scalar(d, QStringLiteral("SELECT id FROM teslim_turleri WHERE id = ?"), {teslim}).isValid() ||
+                !scalar(d, QStringLiteral("SELECT sirano FROM kargo_firmalari WHERE sirano = ? AND kargoturu = ?"),
+                        {kargoFirmasi, kargo})
+                     .isValid())
+                return;
+            // The marked lines stay locked until the commit, so an overlapping call for the same cart
+            // waits and then finds them gone (SQLite holds the write lock from the transaction's start).
+            QSqlQuery q = run(d,
+                              QStringLiteral("SELECT sirano, stokno, barkod, stokadi, miktar, kdv, fiyat, isk1, isk2,"
+                                             " isk3, isk4, k FROM sepet WHERE carino = ? AND sec = 1 ORDER BY sirano") +
+                                  (store.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString()),
+                              {carino});
+            std::vector<QVariantList> satirlar;
+            while (q.next()) {
+                QVariantList row;
+                for (int i = 0; i < 12; ++i)
+                    row << q.value(i);
+                satirlar.push_back(row);
+            }
+            if (satirlar.empty())
+                return;
+            // The giver is the session's user, whatever id the caller names.
+            const int veren = u.sirano;
+            const int idno = insertReturningId(
+                d,
+                QStringLiteral("INSERT INTO siparisler (carino, tarih, teslimid, kargoid, kargofirma, aciklama,"
+                               " verenid, durum) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING idno"),
+                {carino, simdi(), teslim, kargo, kargoFirmasi, aciklama, veren, int(Alindi)});
+            for (const QVariantList &s : satirlar) {
+                run(d,
+                    QStringLiteral("INSERT INTO siparis_satirlari (idno, sepetsirano, stokno, barkod, stokadi, miktar,"
+                                   " teslimedilen, kalan, kdv, fiyat, ilkfiyat, isk1, isk2, isk3, isk4, k, verenid)"
+                                   " VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {idno, s[0], s[1], s[2], s[3], s[4], s[4], s[5], s[6], s[6], s[7], s[8], s[9], s[10], s[11],
+                     veren});
+                if (run(d, QStringLiteral("DELETE FROM sepet WHERE sirano = ? AND carino = ? AND sec = 1"),
+                        {s[0], carino})
+                        .numRowsAffected() != 1)
+                    throw SatirAlinmis{};
+            }
+            kaydedildi = true;
+        });
+    } catch (const SatirAlinmis &) {
+        return false;
+    }
     return kaydedildi;
 }
 

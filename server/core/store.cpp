@@ -1,18 +1,30 @@
 #include "store.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QWaitCondition>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
 #include <unordered_map>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace server {
 
@@ -34,6 +46,29 @@ thread_local ThreadConnections t_connections;
 // Every connection name per store, so the store can close them all when it goes away.
 QMutex g_namesMutex;
 std::unordered_map<quint64, std::vector<QString>> g_names;
+
+// The pool connection each store has leased to this thread.
+thread_local std::unordered_map<quint64, QSqlDatabase> t_kiralar;
+
+QString kip(mode_t m)
+{
+    return QStringLiteral("%1").arg(uint(m & 07777), 4, 8, QLatin1Char('0'));
+}
+
+// Takes group and others off a path's permissions; a note for the log of what happened.
+QString daralt(const QString &yol, const struct stat &st, mode_t yeni)
+{
+    if (::chmod(QFile::encodeName(yol).constData(), yeni) != 0)
+        return QStringLiteral("cannot tighten the permissions of %1 (%2): %3")
+            .arg(yol, kip(st.st_mode), QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("tightened the permissions of %1 from %2 to %3: it holds the users' passwords")
+        .arg(yol, kip(st.st_mode), kip(yeni));
+}
+
+bool altKlasorVar(const QString &klasor)
+{
+    return !QDir(klasor).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty();
+}
 
 QString errorText(const QSqlError &e)
 {
@@ -225,8 +260,12 @@ DatabaseTarget parseLocation(const QString &location)
         target.database = url.path().mid(1);
         QStringList opts;
         const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-        for (const auto &item : items)
-            opts << item.first + u'=' + item.second;
+        for (const auto &item : items) {
+            if (item.first == QLatin1String("password"))
+                target.password = item.second;
+            else
+                opts << item.first + u'=' + item.second;
+        }
         target.options = opts.join(u';');
         return target;
     }
@@ -292,13 +331,217 @@ DatabaseTarget parseLocation(const QString &location)
     return target;
 }
 
-Store::Store(const QString &location) : m_target(parseLocation(location)), m_id(s_nextId++)
+QString parolaDosyasi(const QString &yol)
 {
+    const QByteArray yerel = QFile::encodeName(yol);
+    struct stat st {};
+    if (::stat(yerel.constData(), &st) != 0)
+        throw StoreError("cannot read the database password file " + yol.toStdString() + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        throw StoreError("the database password file " + yol.toStdString() + " is not a plain file");
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        throw StoreError(QStringLiteral("the database password file %1 is open to group or others (mode %2); "
+                                        "let only its owner read it: chmod 600 %1")
+                             .arg(yol, kip(st.st_mode))
+                             .toStdString());
+    QFile f(yol);
+    if (!f.open(QIODevice::ReadOnly))
+        throw StoreError("cannot read the database password file " + yol.toStdString());
+    const QByteArray veri = f.read(4097);
+    if (veri.size() > 4096)
+        throw StoreError("the database password file " + yol.toStdString() + " is longer than 4096 bytes");
+    QString parola = QString::fromUtf8(veri.left(int(veri.indexOf('\n') < 0 ? veri.size() : veri.indexOf('\n'))));
+    if (parola.endsWith(u'\r'))
+        parola.chop(1);
+    if (parola.isEmpty())
+        throw StoreError("the database password file " + yol.toStdString() + " holds no password on its first line");
+    return parola;
+}
+
+struct Store::Havuz {
+    mutable QMutex mutex;
+    QWaitCondition serbest;
+    int boyut = 16;
+    int beklemeMs = 10000;
+    int acik = 0;   // connections of the pool: idle and leased
+    int kirada = 0; // leased
+    quint64 sayac = 0;
+    std::vector<QSqlDatabase> bosta; // idle, their drivers belong to no thread
+};
+
+Store::Store(const QString &location, const QString &password)
+    : m_target(parseLocation(location)), m_id(s_nextId++), m_havuz(std::make_unique<Havuz>())
+{
+    if (m_target.postgres && m_target.password.isEmpty())
+        m_target.password = password;
+    if (!m_target.postgres)
+        dosyaIzinleriniDaralt();
     db(); // fail early when the database cannot be opened
+    if (!m_target.postgres)
+        dosyaIzinleriniDaralt(); // the -wal and -shm files exist now
+}
+
+void Store::dosyaIzinleriniDaralt()
+{
+    const QFileInfo fi(m_target.path);
+    if (m_target.path.isEmpty() || m_target.path.startsWith(u':'))
+        return;
+    const QString klasor = fi.absolutePath();
+    const QByteArray klasorYerel = QFile::encodeName(klasor);
+    struct stat st {};
+    if (::stat(klasorYerel.constData(), &st) != 0) {
+        // A new folder is the database's own: its owner only.
+        if (!QDir().mkpath(klasor))
+            return; // opening reports it
+        ::chmod(klasorYerel.constData(), 0700);
+    } else if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        // A folder shared with other things (one that holds folders, or a sticky one such as /tmp)
+        // is not ours to close.
+        if ((st.st_mode & S_ISVTX) != 0 || altKlasorVar(klasor)) {
+            if (!m_izinNotlari.contains(klasor))
+                m_izinNotlari << QStringLiteral("the database's folder %1 is open to others (%2) and is shared with"
+                                                " other files, left as it is: keep the database in a folder of its own")
+                                     .arg(klasor, kip(st.st_mode));
+        } else {
+            m_izinNotlari << daralt(klasor, st, (st.st_mode & 07777) & ~mode_t(S_IRWXG | S_IRWXO));
+        }
+    }
+    const QString dosya = fi.absoluteFilePath();
+    const QByteArray dosyaYerel = QFile::encodeName(dosya);
+    if (::stat(dosyaYerel.constData(), &st) != 0 && errno == ENOENT) {
+        // Created here for its mode: SQLite gives the -wal and -shm files the mode of the database.
+        const int fd = ::open(dosyaYerel.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    for (const char *ek : {"", "-wal", "-shm", "-journal"}) {
+        const QString yol = dosya + QLatin1String(ek);
+        if (::stat(QFile::encodeName(yol).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+            m_izinNotlari << daralt(yol, st, (st.st_mode & 07777) & ~mode_t(S_IRWXG | S_IRWXO));
+    }
+}
+
+void Store::havuzuAyarla(int boyut, int beklemeMs)
+{
+    {
+        QMutexLocker lock(&m_havuz->mutex);
+        m_havuz->boyut = std::max(1, boyut);
+        m_havuz->beklemeMs = std::max(0, beklemeMs);
+    }
+    m_havuz->serbest.wakeAll();
+}
+
+int Store::havuzBoyutu() const
+{
+    QMutexLocker lock(&m_havuz->mutex);
+    return m_havuz->boyut;
+}
+
+int Store::havuzdakiBaglantilar() const
+{
+    QMutexLocker lock(&m_havuz->mutex);
+    return m_havuz->acik;
+}
+
+int Store::kiradakiBaglantilar() const
+{
+    QMutexLocker lock(&m_havuz->mutex);
+    return m_havuz->kirada;
+}
+
+Store::Kira::Kira(Store &store)
+{
+    if (t_kiralar.count(store.m_id) != 0)
+        return;
+    Havuz &h = *store.m_havuz;
+    QSqlDatabase d;
+    QString yeniAd;
+    {
+        QMutexLocker lock(&h.mutex);
+        const QDeadlineTimer son(h.beklemeMs);
+        while (h.bosta.empty() && h.acik >= h.boyut) {
+            if (son.hasExpired())
+                throw StoreError(QStringLiteral("all %1 database connections stayed in use for %2 ms;"
+                                                " the call was not served (--db-connections)")
+                                     .arg(h.boyut)
+                                     .arg(h.beklemeMs)
+                                     .toStdString());
+            h.serbest.wait(&h.mutex, son);
+        }
+        if (!h.bosta.empty()) {
+            d = std::move(h.bosta.back());
+            h.bosta.pop_back();
+        } else {
+            ++h.acik;
+            yeniAd = QStringLiteral("kolvex-%1-havuz-%2").arg(store.m_id).arg(++h.sayac);
+        }
+        ++h.kirada;
+    }
+    if (!yeniAd.isEmpty()) {
+        // Opened by the first db() of the lease.
+        d = QSqlDatabase::addDatabase(store.m_target.postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                      yeniAd);
+        if (!d.isValid()) {
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(yeniAd);
+            {
+                QMutexLocker lock(&h.mutex);
+                --h.acik;
+                --h.kirada;
+            }
+            h.serbest.wakeOne();
+            throw StoreError(store.m_target.postgres ? "the PostgreSQL driver (QPSQL) is not available"
+                                                     : "the SQLite driver (QSQLITE) is not available");
+        }
+    } else {
+        d.driver()->moveToThread(QThread::currentThread());
+    }
+    t_kiralar.emplace(store.m_id, std::move(d));
+    m_store = &store;
+    m_istisnalar = std::uncaught_exceptions();
+}
+
+Store::Kira::~Kira()
+{
+    if (!m_store)
+        return;
+    const auto it = t_kiralar.find(m_store->m_id);
+    if (it == t_kiralar.end())
+        return;
+    QSqlDatabase d = std::move(it->second);
+    t_kiralar.erase(it);
+    // A call that ends by an exception may have lost the database: such a connection is closed
+    // and opened again by the next lease.
+    if (std::uncaught_exceptions() > m_istisnalar && d.isOpen()) {
+        QSqlQuery q(d);
+        if (!q.exec(QStringLiteral("SELECT 1"))) {
+            q = QSqlQuery();
+            d.close();
+        }
+    }
+    d.driver()->moveToThread(nullptr);
+    Havuz &h = *m_store->m_havuz;
+    {
+        QMutexLocker lock(&h.mutex);
+        h.bosta.push_back(std::move(d));
+        --h.kirada;
+    }
+    h.serbest.wakeOne();
 }
 
 Store::~Store()
 {
+    {
+        QMutexLocker lock(&m_havuz->mutex);
+        for (QSqlDatabase &d : m_havuz->bosta) {
+            d.driver()->moveToThread(QThread::currentThread());
+            const QString ad = d.connectionName();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(ad);
+        }
+        m_havuz->bosta.clear();
+    }
     t_connections.names.erase(m_id);
     std::vector<QString> names;
     {
@@ -364,6 +607,14 @@ void Store::openConnection(QSqlDatabase &d)
 
 QSqlDatabase Store::db()
 {
+    if (!t_kiralar.empty()) {
+        const auto kira = t_kiralar.find(m_id);
+        if (kira != t_kiralar.end()) {
+            if (!kira->second.isOpen())
+                openConnection(kira->second);
+            return kira->second;
+        }
+    }
     auto it = t_connections.names.find(m_id);
     if (it != t_connections.names.end()) {
         QSqlDatabase d = QSqlDatabase::database(it->second, false);
@@ -466,6 +717,17 @@ void Store::transaction(const std::function<void(QSqlDatabase &)> &fn)
 
 void Store::baglantiyiYokla()
 {
+    const auto kira = t_kiralar.find(m_id);
+    if (kira != t_kiralar.end()) {
+        if (!kira->second.isOpen())
+            return;
+        QSqlQuery q(kira->second);
+        if (!q.exec(QStringLiteral("SELECT 1"))) {
+            q = QSqlQuery();
+            kira->second.close();
+        }
+        return;
+    }
     const auto it = t_connections.names.find(m_id);
     if (it == t_connections.names.end())
         return;

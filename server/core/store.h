@@ -1,6 +1,7 @@
 #pragma once
 // The server's database: a SQLite file by default, PostgreSQL when given a connection string.
-// One connection per thread, schema migrations, parameterised statements, transactions.
+// A pool of connections leased for a remote call, otherwise one connection per thread; schema
+// migrations, parameterised statements, transactions.
 
 #include "resulttable.h"
 
@@ -10,8 +11,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <QStringList>
+
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace server {
@@ -32,13 +36,18 @@ struct DatabaseTarget {
     QString options;      // driver connect options, "k=v;k=v"
 };
 
+// The password of a PostgreSQL connection from a file: its first line. The file must not be open
+// to group or others; throws StoreError otherwise or when it cannot be read.
+QString parolaDosyasi(const QString &yol);
+
 // "postgresql://user:pass@host:port/db?k=v" or a libpq keyword string ("host=... dbname=...")
 // selects PostgreSQL; anything else is a SQLite file path ("sqlite:" prefix allowed).
 DatabaseTarget parseLocation(const QString &location);
 
 class Store {
 public:
-    explicit Store(const QString &location);
+    // password: for PostgreSQL when the location has none (else libpq's own PGPASSWORD/PGPASSFILE).
+    explicit Store(const QString &location, const QString &password = {});
     ~Store();
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
@@ -47,8 +56,33 @@ public:
     // Location for logs, without the password.
     QString describe() const;
 
-    // The calling thread's connection, opened on first use.
+    // The connection leased by the calling thread; without a lease the thread's own connection,
+    // opened on first use.
     QSqlDatabase db();
+
+    // Holds one connection of the pool for the calling thread while it lives: db() of this thread
+    // gives it. Waits while all are in use, at most the pool's waiting time, then throws
+    // StoreError. A lease inside a lease of the same thread shares the outer one.
+    class Kira {
+    public:
+        explicit Kira(Store &store);
+        ~Kira();
+        Kira(const Kira &) = delete;
+        Kira &operator=(const Kira &) = delete;
+
+    private:
+        Store *m_store = nullptr; // null when an outer lease holds the connection
+        int m_istisnalar = 0;
+    };
+    // At most boyut connections of the pool are open at once (16); a lease waits beklemeMs (10 s).
+    void havuzuAyarla(int boyut, int beklemeMs);
+    int havuzBoyutu() const;
+    // Connections of the pool open now, and how many of them are leased.
+    int havuzdakiBaglantilar() const;
+    int kiradakiBaglantilar() const;
+
+    // What the opening changed or found about the SQLite file's permissions, for the log.
+    QStringList izinNotlari() const { return m_izinNotlari; }
 
     // Brings the schema to the newest version; each migration runs in its own transaction.
     void migrate();
@@ -71,11 +105,15 @@ public:
     void setContent(const QString &key, const QByteArray &data); // empty data removes it
 
 private:
+    struct Havuz;
     QString connectionName() const;
     void openConnection(QSqlDatabase &db);
+    void dosyaIzinleriniDaralt();
 
     DatabaseTarget m_target;
     quint64 m_id;
+    std::unique_ptr<Havuz> m_havuz;
+    QStringList m_izinNotlari;
     static std::atomic<quint64> s_nextId;
 };
 

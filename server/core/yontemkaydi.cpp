@@ -229,6 +229,7 @@ private:
                       if (secenek.kanca)
                           secenek.kanca(kisa);
                       try {
+                          const Store::Kira kira(store); // one pool connection for the call
                           cagir(c, m, yontem, tablo, std::index_sequence_for<A...>{});
                       } catch (const StoreError &e) {
                           if (secenek.log)
