@@ -3,6 +3,7 @@
 #include "core/demodata.h"
 #include "core/postaci.h"
 #include "core/store.h"
+#include "core/sunucuayari.h"
 #include "core/tservermethods1.h"
 #include "core/webside.h"
 #include "core/yonetim.h"
@@ -12,6 +13,8 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -44,6 +47,48 @@ int fail(const QString &text)
 {
     std::fputs(QString(QStringLiteral("kolvex-server: ") + text + u'\n').toUtf8().constData(), stderr);
     return 1;
+}
+
+const QString kVarsayilanAyarDosyasi = QStringLiteral("/etc/kolvex/kolvex-server.conf");
+
+// The settings file named by --config (up to "--"), else the default one when it exists.
+QString ayarDosyasiAdi(const QStringList &args, bool *verildi)
+{
+    *verildi = false;
+    QString ad;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--"))
+            break;
+        if (a == QLatin1String("--config") || a == QLatin1String("-config")) {
+            *verildi = true;
+            ad = args.value(i + 1);
+            ++i;
+        } else if (a.startsWith(QLatin1String("--config=")) || a.startsWith(QLatin1String("-config="))) {
+            *verildi = true;
+            ad = a.mid(a.indexOf(u'=') + 1);
+        }
+    }
+    if (!*verildi && QFileInfo::exists(kVarsayilanAyarDosyasi))
+        ad = kVarsayilanAyarDosyasi;
+    return ad;
+}
+
+// What the parser knows of an option: tried on the parser itself, so that every option any part
+// of the server adds can be set in the file.
+server::ayar::SecenekTuru secenekTuru(QCommandLineParser &p, const QString &program, const QString &anahtar)
+{
+    using server::ayar::SecenekTuru;
+    static const QStringList yasak{QStringLiteral("config"), QStringLiteral("help"), QStringLiteral("h"),
+                                   QStringLiteral("help-all"), QStringLiteral("version")};
+    if (yasak.contains(anahtar))
+        return SecenekTuru::Bilinmiyor;
+    if (p.parse({program, QStringLiteral("--") + anahtar}))
+        return SecenekTuru::Bayrak;
+    if (!p.unknownOptionNames().isEmpty())
+        return SecenekTuru::Bilinmiyor;
+    return p.parse({program, QStringLiteral("--") + anahtar + QStringLiteral("=x")}) ? SecenekTuru::Degerli
+                                                                                      : SecenekTuru::Bilinmiyor;
 }
 
 } // namespace
@@ -98,13 +143,49 @@ int main(int argc, char **argv)
     QCommandLineOption mailToOpt(QStringLiteral("mail-to"),
                                  QStringLiteral("The distributor's mailbox that receives requests and mails."),
                                  QStringLiteral("address"));
+    QCommandLineOption configOpt(QStringLiteral("config"),
+                                 QStringLiteral("Settings file: \"key = value\" lines with the long options' names "
+                                                "(/etc/kolvex/kolvex-server.conf when it exists); the command line wins."),
+                                 QStringLiteral("file"));
+    QCommandLineOption dbConnOpt(QStringLiteral("db-connections"),
+                                 QStringLiteral("Database connections open at once for the remote methods (16)."),
+                                 QStringLiteral("n"), QStringLiteral("16"));
+    QCommandLineOption dbPassOpt(QStringLiteral("db-password-file"),
+                                 QStringLiteral("File with the PostgreSQL password on its first line (mode 600)."),
+                                 QStringLiteral("file"));
     QCommandLineOption smtpCredOpt(QStringLiteral("smtp-credentials"),
                                    QStringLiteral("File with the relay's user and password (mode 600)."),
                                    QStringLiteral("file"));
     p.addOptions({dbOpt, portOpt, httpOpt, addrOpt, demoOpt, setupOpt, threadsOpt, accountOpt, repOpt, mailOpt,
-                  smtpUrlOpt, smtpFromOpt, mailToOpt, smtpCredOpt});
+                  smtpUrlOpt, smtpFromOpt, mailToOpt, smtpCredOpt, configOpt, dbConnOpt, dbPassOpt});
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve (default) or an admin command."));
-    p.process(app);
+    // The settings file's options go before the real ones, which win.
+    {
+        const QStringList gercek = QCoreApplication::arguments();
+        bool verildi = false;
+        const QString ayarDosyasi = ayarDosyasiAdi(gercek, &verildi);
+        QStringList dosyadan;
+        if (!ayarDosyasi.isEmpty()) {
+            QFile f(ayarDosyasi);
+            if (!f.open(QIODevice::ReadOnly))
+                return fail(QStringLiteral("cannot read the settings file %1: %2").arg(ayarDosyasi, f.errorString()));
+            const QByteArray metin = f.read(server::ayar::kEnBuyukDosya + 1);
+            const QString program = gercek.value(0);
+            const server::ayar::Sonuc sonuc = server::ayar::ayarMetniniCoz(
+                metin, [&](const QString &k) { return secenekTuru(p, program, k); });
+            if (!sonuc.gecerli())
+                return fail(sonuc.hataSatiri > 0
+                                ? QStringLiteral("%1:%2: %3")
+                                      .arg(ayarDosyasi)
+                                      .arg(sonuc.hataSatiri)
+                                      .arg(sonuc.hata.mid(sonuc.hata.indexOf(u':') + 2))
+                                : QStringLiteral("%1: %2").arg(ayarDosyasi, sonuc.hata));
+            dosyadan = sonuc.argumanlar;
+        } else if (verildi) {
+            return fail(QStringLiteral("--config needs a file"));
+        }
+        p.process(QStringList{gercek.value(0)} + dosyadan + gercek.mid(1));
+    }
 
     const QStringList args = p.positionalArguments();
     const QString command = args.value(0, QStringLiteral("serve"));
@@ -132,7 +213,29 @@ int main(int argc, char **argv)
         posta = std::move(a);
     }
     try {
-        server::Store store(p.value(dbOpt));
+        // The PostgreSQL password never on the command line, where every user of the machine sees it.
+        const server::DatabaseTarget hedef = server::parseLocation(p.value(dbOpt));
+        if (hedef.postgres && !hedef.password.isEmpty())
+            return fail(QStringLiteral("a password inside --db is refused (the process list shows it to every user);"
+                                       " give it with --db-password-file FILE (mode 600), in the environment variable"
+                                       " KOLVEX_DB_PASSWORD, or through libpq's PGPASSWORD or PGPASSFILE"));
+        QString dbParola;
+        if (p.isSet(dbPassOpt))
+            dbParola = server::parolaDosyasi(p.value(dbPassOpt));
+        else
+            dbParola = qEnvironmentVariable("KOLVEX_DB_PASSWORD");
+        bool sayiMi = false;
+        const int dbBaglanti = p.value(dbConnOpt).toInt(&sayiMi);
+        if (!sayiMi || dbBaglanti < 1 || dbBaglanti > 1000)
+            return fail(QStringLiteral("--db-connections takes a number from 1 to 1000"));
+        server::Store store(p.value(dbOpt), dbParola);
+        store.havuzuAyarla(dbBaglanti, 10000);
+        for (const QString &not_ : store.izinNotlari()) {
+            if (command == QLatin1String("serve"))
+                logLine(not_);
+            else
+                std::fputs(QString(QStringLiteral("kolvex-server: ") + not_ + u'\n').toUtf8().constData(), stderr);
+        }
         store.migrate();
         // With --demo an empty database is seeded first, also for an admin command
         // ("--demo register-computer ID DEMO" prepares a fresh demo in one step).
@@ -190,7 +293,9 @@ int main(int argc, char **argv)
         if (command != QLatin1String("serve"))
             return fail(QStringLiteral("unknown command: ") + command);
 
-        logLine(QStringLiteral("database: ") + store.describe());
+        logLine(QStringLiteral("database: %1, at most %2 connections for the remote methods")
+                    .arg(store.describe())
+                    .arg(store.havuzBoyutu()));
 
         server::TServerMethods1 methods(store);
         const QHostAddress address(p.value(addrOpt));

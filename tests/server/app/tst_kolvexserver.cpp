@@ -1,11 +1,15 @@
 // The kolvex-server program itself: demo start, a call from the client proxy, admin commands,
-// a clean stop on SIGTERM.
+// a clean stop on SIGTERM, the database password's sources and the settings file.
 
 #include "remote/baglanti.h"
 #include "remote/tservermethods1client.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +31,34 @@ class TestKolvexServer : public QObject {
         if (cikti)
             *cikti = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // Runs the server with exactly these arguments (and extra environment).
+    static int calistir(const QStringList &args, QString *cikti = nullptr, const QStringList &ortam = {})
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &e : ortam)
+            env.insert(e.section(u'=', 0, 0), e.section(u'=', 1));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KOLVEX_SERVER_EXE), args);
+        if (!p.waitForFinished(120000))
+            return -1;
+        if (cikti)
+            *cikti = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    QString dosyaYaz(const QString &ad, const QByteArray &veri, int kip = 0600)
+    {
+        const QString yol = dir.filePath(ad);
+        QFile f(yol);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        f.write(veri);
+        f.close();
+        ::chmod(QFile::encodeName(yol).constData(), mode_t(kip));
+        return yol;
     }
 
 private Q_SLOTS:
@@ -150,6 +182,147 @@ private Q_SLOTS:
         bad.start(QStringLiteral(KOLVEX_SERVER_EXE), {QStringLiteral("--db"), QStringLiteral("postgresql://")});
         QVERIFY(bad.waitForFinished(30000));
         QCOMPARE(bad.exitCode(), 1);
+    }
+
+    // The PostgreSQL password never on the command line; refused before any connection.
+    void dbParolasiReddedilir_data()
+    {
+        QTest::addColumn<QStringList>("secenekler");
+        QTest::addColumn<QString>("hata");
+        QTest::newRow("URL") << QStringList{"--db", "postgresql://kolvex:gizli1@127.0.0.1:1/kolvex"}
+                             << "--db-password-file";
+        QTest::newRow("URL query") << QStringList{"--db", "postgresql://kolvex@127.0.0.1:1/kolvex?password=gizli1"}
+                                   << "KOLVEX_DB_PASSWORD";
+        QTest::newRow("keywords") << QStringList{"--db", "host=127.0.0.1 port=1 dbname=kolvex password=gizli1"}
+                                  << "PGPASSFILE";
+        QTest::newRow("password file open to group")
+            << QStringList{"--db", "host=127.0.0.1 port=1 dbname=kolvex", "--db-password-file", "PAROLA"} << "chmod 600";
+        QTest::newRow("password file missing")
+            << QStringList{"--db", "host=127.0.0.1 port=1 dbname=kolvex", "--db-password-file", "YOK"} << "cannot read";
+        QTest::newRow("pool of none") << QStringList{"--db", "DB", "--db-connections", "0"} << "1 to 1000";
+    }
+    void dbParolasiReddedilir()
+    {
+        QFETCH(QStringList, secenekler);
+        QFETCH(QString, hata);
+        const QString parola = dosyaYaz(QStringLiteral("pg-parola"), "gizli1\n", 0640);
+        for (QString &s : secenekler) {
+            if (s == QLatin1String("PAROLA"))
+                s = parola;
+            else if (s == QLatin1String("YOK"))
+                s = dir.filePath(QStringLiteral("yok"));
+            else if (s == QLatin1String("DB"))
+                s = db();
+        }
+        QString out;
+        QCOMPARE(calistir(secenekler + QStringList{"list-users"}, &out), 1);
+        QVERIFY2(out.contains(hata), qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("gizli1")), qPrintable(out));
+    }
+
+    // A password from a file of the owner's or from the environment reaches PostgreSQL.
+    void dbParolasiKabulEdilir_data()
+    {
+        QTest::addColumn<bool>("dosyadan");
+        QTest::newRow("--db-password-file") << true;
+        QTest::newRow("KOLVEX_DB_PASSWORD") << false;
+    }
+    void dbParolasiKabulEdilir()
+    {
+        QFETCH(bool, dosyadan);
+        const QString pg = qEnvironmentVariable("KOLVEX_TEST_PG");
+        if (pg.isEmpty())
+            QSKIP("KOLVEX_TEST_PG is not set: no PostgreSQL cluster for the tests");
+        const QUrl taban(pg);
+        const QString ad = QStringLiteral("kolvex_app_%1").arg(QRandomGenerator::global()->generate() % 1000000);
+        const QString rol = ad + QStringLiteral("_r");
+        const QString baglanti = QStringLiteral("yonetim-") + ad;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), baglanti);
+            d.setHostName(taban.host());
+            d.setPort(taban.port(5432));
+            d.setUserName(taban.userName());
+            d.setDatabaseName(taban.path().mid(1));
+            QVERIFY2(d.open(), "the test cluster cannot be reached");
+            QSqlQuery q(d);
+            QVERIFY(q.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'gizli-2'").arg(rol)));
+            QVERIFY(q.exec(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(ad, rol)));
+        }
+        QUrl hedef(taban);
+        hedef.setUserName(rol);
+        hedef.setPath(u'/' + ad);
+        QStringList args{QStringLiteral("--db"), hedef.toString()};
+        QStringList ortam;
+        if (dosyadan)
+            args << QStringLiteral("--db-password-file") << dosyaYaz(QStringLiteral("pg-parola-iyi"), "gizli-2\n");
+        else
+            ortam << QStringLiteral("KOLVEX_DB_PASSWORD=gizli-2");
+        QString out;
+        const int rc = calistir(args + QStringList{QStringLiteral("list-users")}, &out, ortam);
+        {
+            QSqlDatabase d = QSqlDatabase::database(baglanti);
+            QSqlQuery q(d);
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(ad));
+            q.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(rol));
+        }
+        QSqlDatabase::removeDatabase(baglanti);
+        QVERIFY2(rc == 0, qPrintable(out));
+    }
+
+    // The settings file sets any long option; the command line wins over it.
+    void ayarDosyasi()
+    {
+        const QString dosyaDb = dir.filePath(QStringLiteral("ayar.db"));
+        const QString ayar = dosyaYaz(QStringLiteral("kolvex-server.conf"),
+                                      "# test\ndb = " + QFile::encodeName(dosyaDb) + "\n; yorum\n\nmail = ayar@kolvex.test\n");
+        QString out;
+        // From the file: the user lands in the file's database.
+        QCOMPARE(calistir({QStringLiteral("--config"), ayar, QStringLiteral("add-user"), QStringLiteral("AYARLI"),
+                           QStringLiteral("9"), QStringLiteral("1")},
+                          &out),
+                 0);
+        QCOMPARE(calistir({QStringLiteral("--db"), dosyaDb, QStringLiteral("list-users")}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("AYARLI")), qPrintable(out));
+        // The command line's --db wins.
+        QCOMPARE(calistir({QStringLiteral("--config=") + ayar, QStringLiteral("--db"), db(), QStringLiteral("add-user"),
+                           QStringLiteral("KOMUTLU"), QStringLiteral("9"), QStringLiteral("1")},
+                          &out),
+                 0);
+        QCOMPARE(calistir({QStringLiteral("--db"), dosyaDb, QStringLiteral("list-users")}, &out), 0);
+        QVERIFY(!out.contains(QStringLiteral("KOMUTLU")));
+        QCOMPARE(komut({QStringLiteral("list-users")}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("KOMUTLU")), qPrintable(out));
+        // Options checked at start see the file's values like their own.
+        const QString posta = dosyaYaz(QStringLiteral("posta.conf"), "smtp-url = smtp://127.0.0.1:1\n");
+        QCOMPARE(calistir({QStringLiteral("--config"), posta, QStringLiteral("--db"), db(), QStringLiteral("--port"),
+                           QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0")},
+                          &out),
+                 1);
+        QVERIFY2(out.contains(QStringLiteral("together")), qPrintable(out));
+    }
+
+    void bozukAyarDosyasi_data()
+    {
+        QTest::addColumn<QByteArray>("metin");
+        QTest::addColumn<QString>("hata");
+        QTest::newRow("unknown key") << QByteArray("port = 0\nthreds = 4\n") << ":2: unknown key \"threds\"";
+        QTest::newRow("flag with a value") << QByteArray("\ndemo = belki\n") << ":2: \"demo\" takes yes or no";
+        QTest::newRow("option without its value") << QByteArray("db\n") << ":1: \"db\" needs a value";
+        QTest::newRow("help is no setting") << QByteArray("help = yes\n") << ":1: unknown key";
+        QTest::newRow("invalid UTF-8") << QByteArray("mail = \xff\n") << ":1: the line is not valid UTF-8";
+        QTest::newRow("missing file") << QByteArray() << "cannot read the settings file";
+    }
+    void bozukAyarDosyasi()
+    {
+        QFETCH(QByteArray, metin);
+        QFETCH(QString, hata);
+        const QString ayar = metin.isEmpty() ? dir.filePath(QStringLiteral("yok.conf"))
+                                             : dosyaYaz(QStringLiteral("bozuk.conf"), metin);
+        QString out;
+        QCOMPARE(calistir({QStringLiteral("--config"), ayar, QStringLiteral("--db"), db(), QStringLiteral("list-users")},
+                          &out),
+                 1);
+        QVERIFY2(out.contains(hata), qPrintable(out));
     }
 };
 
