@@ -1,9 +1,12 @@
 // The store under load and at rest: overlapping orders for one cart, the connection pool, the
 // SQLite file's permissions, the PostgreSQL password's sources.
 
+#include "support/testsunucusu.h"
 #include "support/veriinsasi.h"
 
 #include "core/tservermethods1.h"
+#include "remote/baglanti.h"
+#include "remote/tservermethods1client.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -252,6 +255,46 @@ private Q_SLOTS:
         });
         sonra.join();
         QVERIFY(aldi);
+    }
+
+    // Over the wire: a call that finds the pool busy for the whole wait is a server error, and
+    // the next call, after a connection was given back, is served.
+    void havuzDoluykenSunucuHatasi()
+    {
+        testsupport::TestSunucusu sunucu(postgres());
+        Store &store = sunucu.store();
+        store.havuzuAyarla(1, 300);
+        std::latch tutuldu(2);
+        std::atomic<bool> birak{false};
+        std::thread tutan([&] {
+            const Store::Kira kira(store);
+            store.db();
+            tutuldu.arrive_and_wait();
+            while (!birak)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        tutuldu.arrive_and_wait();
+        TSQLConnection bag;
+        bag.SetParam(QStringLiteral("HostName"), sunucu.host());
+        bag.SetParam(QStringLiteral("Port"), QString::number(sunucu.port()));
+        bag.SetParam(QStringLiteral("CommunicationTimeout"), QStringLiteral("5000"));
+        QString hata;
+        try {
+            bag.Open();
+            TServerMethods1Client p(bag.DBXConnection());
+            p.KayanYaziGetir();
+        } catch (const std::exception &e) {
+            hata = QString::fromUtf8(e.what());
+        }
+        birak = true;
+        tutan.join();
+        QVERIFY2(hata.contains(QStringLiteral("Sunucu veritabanı hatası")), qPrintable(hata));
+        if (!bag.Connected())
+            bag.Open();
+        TServerMethods1Client p(bag.DBXConnection());
+        store.setSetting(QStringLiteral("kayan_yazi"), QStringLiteral("Hoş geldiniz"));
+        QVERIFY(!p.KayanYaziGetir().isNull());
+        QCOMPARE(store.havuzdakiBaglantilar(), 1);
     }
 
     // The SQLite file and its folder hold passwords: for the server's user only.
