@@ -60,13 +60,13 @@ QString ayarDosyasiAdi(const QStringList &args, bool *verildi)
         const QString &a = args[i];
         if (a == QLatin1String("--"))
             break;
-        if (a == QLatin1String("--config") || a == QLatin1String("-config")) {
+        if (a == QLatin1String("--config")) {
             *verildi = true;
             ad = args.value(i + 1);
             ++i;
-        } else if (a.startsWith(QLatin1String("--config=")) || a.startsWith(QLatin1String("-config="))) {
+        } else if (a.startsWith(QLatin1String("--config="))) {
             *verildi = true;
-            ad = a.mid(a.indexOf(u'=') + 1);
+            ad = a.mid(9);
         }
     }
     if (!*verildi && QFileInfo::exists(kVarsayilanAyarDosyasi))
@@ -224,6 +224,7 @@ int main(int argc, char **argv)
             dbParola = server::parolaDosyasi(p.value(dbPassOpt));
         else
             dbParola = qEnvironmentVariable("KOLVEX_DB_PASSWORD");
+        qunsetenv("KOLVEX_DB_PASSWORD"); // kept by the store only
         bool sayiMi = false;
         const int dbBaglanti = p.value(dbConnOpt).toInt(&sayiMi);
         if (!sayiMi || dbBaglanti < 1 || dbBaglanti > 1000)

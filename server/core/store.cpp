@@ -398,10 +398,11 @@ void Store::dosyaIzinleriniDaralt()
         // A folder shared with other things (one that holds folders, or a sticky one such as /tmp)
         // is not ours to close.
         if ((st.st_mode & S_ISVTX) != 0 || altKlasorVar(klasor)) {
-            if (!m_izinNotlari.contains(klasor))
-                m_izinNotlari << QStringLiteral("the database's folder %1 is open to others (%2) and is shared with"
+            const QString not_ = QStringLiteral("the database's folder %1 is open to others (%2) and is shared with"
                                                 " other files, left as it is: keep the database in a folder of its own")
                                      .arg(klasor, kip(st.st_mode));
+            if (!m_izinNotlari.contains(not_))
+                m_izinNotlari << not_;
         } else {
             m_izinNotlari << daralt(klasor, st, (st.st_mode & 07777) & ~mode_t(S_IRWXG | S_IRWXO));
         }

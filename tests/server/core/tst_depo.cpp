@@ -348,7 +348,7 @@ private Q_SLOTS:
         const QString notlar = s.izinNotlari().join(u'\n');
         QVERIFY2(notlar.contains(QStringLiteral("tightened the permissions of ") + dosya + QStringLiteral(" from 0644")),
                  qPrintable(notlar));
-        QCOMPARE(notlar.contains(QStringLiteral("left as it is")), altKlasor);
+        QCOMPARE(s.izinNotlari().filter(QStringLiteral("left as it is")).size(), altKlasor ? 1 : 0);
         QVERIFY(s.isEmpty());
     }
 
