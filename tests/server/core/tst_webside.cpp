@@ -348,6 +348,16 @@ private Q_SLOTS:
         bir.reset();
         QTest::qWait(200);
         QCOMPARE(ham(port, kIpIstegi, adres).govde, QByteArray("127.0.0.3"));
+
+        // Stopping does not wait for the clients that hold connections open.
+        QElapsedTimer t;
+        t.start();
+        web.durdur();
+        QVERIFY2(t.elapsed() < 3000, QByteArray::number(t.elapsed()).constData());
+        QVERIFY(iki->state() == QAbstractSocket::UnconnectedState || iki->waitForDisconnected(2000));
+        QTcpSocket yeni;
+        yeni.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(!yeni.waitForConnected(2000));
     }
 
     // A large setup is sent from its file with its length; the signature beside it.
@@ -408,6 +418,14 @@ private Q_SLOTS:
         }
         QCOMPARE(alinan, boyut);
         QVERIFY(ayni);
+
+        // A client that goes away in the middle of a download leaves the server serving.
+        auto yarim = baglan(port, QHostAddress::LocalHost);
+        QVERIFY(yarim);
+        yarim->write("GET /exe/KolvexSetup.exe HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(yarim->waitForReadyRead(10000));
+        yarim->abort();
+        QCOMPARE(ham(port, kIpIstegi).govde, QByteArray("127.0.0.1"));
     }
 };
 
