@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -179,6 +180,33 @@ struct WebSitesi::Ic {
             gunluk(t);
     }
 
+    // Lines that a flood of bad clients could repeat without end: at most 30 a minute, the rest
+    // counted and reported with the next one let through.
+    std::mutex gurultuKilidi;
+    Saat::time_point gurultuPenceresi;
+    int gurultuSayisi = 0;
+    int bastirilan = 0;
+    void gurultu(const QString &t)
+    {
+        int onceki = 0;
+        {
+            const std::lock_guard<std::mutex> kilit(gurultuKilidi);
+            const Saat::time_point simdi = Saat::now();
+            if (simdi - gurultuPenceresi > std::chrono::minutes(1)) {
+                gurultuPenceresi = simdi;
+                gurultuSayisi = 0;
+            }
+            if (++gurultuSayisi > 30) {
+                ++bastirilan;
+                return;
+            }
+            onceki = std::exchange(bastirilan, 0);
+        }
+        if (onceki > 0)
+            yaz(QStringLiteral("web side: %1 similar line(s) left out").arg(onceki));
+        yaz(t);
+    }
+
     void alindi(MHD_Connection *c, bool aliniyor)
     {
         const std::lock_guard<std::mutex> kilit(izlemeKilidi);
@@ -240,7 +268,7 @@ __attribute__((format(printf, 2, 0))) void kutuphaneGunlugu(void *cls, const cha
 {
     char satir[512];
     std::vsnprintf(satir, sizeof satir, bicim, ap);
-    static_cast<WebSitesi::Ic *>(cls)->yaz(QStringLiteral("web side: ") + QString::fromLocal8Bit(satir).trimmed());
+    static_cast<WebSitesi::Ic *>(cls)->gurultu(QStringLiteral("web side: ") + QString::fromLocal8Bit(satir).trimmed());
 }
 
 MHD_Result erisim(void *cls, MHD_Connection *c, const char *url, const char *yontem, const char *,
@@ -306,7 +334,7 @@ bool WebSitesi::Ic::postaIzin(const QHostAddress &a)
         k.bildirildi = true;
     }
     if (bildir)
-        yaz(QStringLiteral("web side: more than %1 posts a minute from %2, refused").arg(s.dakikadaPost).arg(a.toString()));
+        gurultu(QStringLiteral("web side: more than %1 posts a minute from %2, refused").arg(s.dakikadaPost).arg(a.toString()));
     return false;
 }
 
@@ -470,7 +498,7 @@ void WebSitesi::Ic::bekciDongusu()
         }
         if (kesilen > 0) {
             kilit.unlock();
-            yaz(QStringLiteral("web side: %1 connection(s) cut, request not complete within %2 ms")
+            gurultu(QStringLiteral("web side: %1 connection(s) cut, request not complete within %2 ms")
                     .arg(kesilen)
                     .arg(s.istekSuresiMs));
             kilit.lock();

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace server;
@@ -305,7 +306,12 @@ private Q_SLOTS:
         testsupport::GeciciVeritabani db;
         WebSecenekleri sec;
         sec.dakikadaPost = 3;
-        WebSitesi web(db.store(), QString(), {}, sec);
+        std::mutex kilit;
+        QStringList gunluk;
+        WebSitesi web(db.store(), QString(), [&](const QString &satir) {
+            const std::lock_guard<std::mutex> l(kilit);
+            gunluk << satir;
+        }, sec);
         const quint16 port = web.dinle(QHostAddress::LocalHost, 0);
         QVERIFY(port > 0);
         const QByteArray post = formPostu(yol, QByteArrayLiteral("id=ABC&carino=1"));
@@ -318,6 +324,11 @@ private Q_SLOTS:
         // The full form from the same address is not stored either.
         QCOMPARE(ham(port, formPostu(QStringLiteral("/formmailgonder.aspx"), kTamIstek)).durum, 429);
         QCOMPARE(gidenSayisi(db.store()), 0);
+        {
+            // Logged once, not once per refused post.
+            const std::lock_guard<std::mutex> l(kilit);
+            QCOMPARE(gunluk.filter(QStringLiteral("posts a minute from 127.0.0.1")).size(), 1);
+        }
 
         const QHostAddress baska(QStringLiteral("127.0.0.2"));
         QCOMPARE(ham(port, post, baska).durum, durum);
