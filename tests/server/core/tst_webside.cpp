@@ -360,6 +360,10 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(ham(port, kIpIstegi, adres).govde, QByteArray("127.0.0.3"));
 
+        // A second server does not share the port.
+        WebSitesi ikinci(db.store(), QString());
+        QCOMPARE(ikinci.dinle(QHostAddress::LocalHost, port), quint16(0));
+
         // Stopping does not wait for the clients that hold connections open.
         QElapsedTimer t;
         t.start();
