@@ -56,7 +56,8 @@ struct IstekDurumu {
     QByteArray uri; // path and query as sent, still encoded
     QByteArray govde;
     bool basladi = false;
-    bool buyuk = false; // the body went over the limit: the rest is read and dropped
+    bool buyuk = false;  // the body went over the limit: the rest is read and dropped
+    bool fazla = false;  // a post over the address's limit: its body is read and dropped
 };
 
 // A connection, watched while a request arrives on it.
@@ -287,9 +288,11 @@ MHD_Result erisim(void *cls, MHD_Connection *c, const char *url, const char *yon
             return ic->basla(c, yontem, *st);
         }
         if (*boyut > 0) {
-            if (!st->buyuk && size_t(st->govde.size()) + *boyut <= ic->s.govdeSiniri) {
+            // A refused post's body is taken and dropped, so that the client reads the answer.
+            const bool tutulur = !st->fazla && !st->buyuk;
+            if (tutulur && size_t(st->govde.size()) + *boyut <= ic->s.govdeSiniri) {
                 st->govde.append(veri, qsizetype(*boyut));
-            } else {
+            } else if (tutulur) {
                 st->buyuk = true;
                 st->govde = QByteArray();
             }
@@ -342,10 +345,8 @@ MHD_Result WebSitesi::Ic::basla(MHD_Connection *c, const char *yontem, IstekDuru
 {
     if (std::strcmp(yontem, MHD_HTTP_METHOD_POST) == 0) {
         const QString yol = yolu(st.uri);
-        if ((yol == kIstekYolu || yol == kOdemeYolu) && !postaIzin(arayan(c))) {
-            alindi(c, false);
-            return gonder(c, cokFazla());
-        }
+        if ((yol == kIstekYolu || yol == kOdemeYolu) && !postaIzin(arayan(c)))
+            st.fazla = true;
     }
     // A body far above the limit is refused at once; one a little above it is read and dropped,
     // so that the client reads the answer instead of a reset.
@@ -365,6 +366,8 @@ MHD_Result WebSitesi::Ic::bitir(MHD_Connection *c, const char *yontem, IstekDuru
 {
     // The whole request is in: from here the answer may take its time.
     alindi(c, false);
+    if (st.fazla)
+        return gonder(c, cokFazla());
     if (st.buyuk)
         return gonder(c, cokBuyuk());
 
@@ -407,7 +410,7 @@ MHD_Response *WebSitesi::Ic::dosya(const QString &ad) const
     if (fd < 0)
         return nullptr;
     struct stat bilgi {};
-    if (::fstat(fd, &bilgi) != 0 || !S_ISREG(bilgi.st_mode)) {
+    if (::fstat(fd, &bilgi) != 0 || !S_ISREG(bilgi.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
         ::close(fd);
         return nullptr;
     }

@@ -317,7 +317,8 @@ private Q_SLOTS:
         const QByteArray post = formPostu(yol, QByteArrayLiteral("id=ABC&carino=1"));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(ham(port, post).durum, durum);
-        const HamCevap fazla = ham(port, post);
+        // With a body of some size too: the client gets to read the answer.
+        const HamCevap fazla = ham(port, formPostu(yol, "id=ABC&carino=1&mesaj=" + QByteArray(40 * 1024, 'm')));
         QCOMPARE(fazla.durum, 429);
         QVERIFY(QString::fromUtf8(fazla.govde).contains(QStringLiteral("bir dakika sonra")));
         QVERIFY(fazla.basliklar.contains("Retry-After: 60"));
