@@ -549,13 +549,14 @@ quint16 WebSitesi::dinle(const QHostAddress &adres, quint16 port)
     const WebSecenekleri &s = d->s;
     const unsigned isler = std::max(1U, s.isParcacigi);
     d->daemon = MHD_start_daemon(
-        bayraklar, port, nullptr, nullptr, &erisim, d.get(), MHD_OPTION_SOCK_ADDR, sa,
-        MHD_OPTION_THREAD_POOL_SIZE, isler,
+        // The logger first, so that no line goes to the library's own.
+        bayraklar, port, nullptr, nullptr, &erisim, d.get(), MHD_OPTION_EXTERNAL_LOGGER, &kutuphaneGunlugu, d.get(),
+        MHD_OPTION_SOCK_ADDR, sa, MHD_OPTION_THREAD_POOL_SIZE, isler,
         MHD_OPTION_CONNECTION_LIMIT, std::max(isler, s.baglantiSiniri), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         s.adresBasinaBaglanti, MHD_OPTION_CONNECTION_MEMORY_LIMIT, std::max<std::size_t>(s.baglantiBellegi, 4096),
         MHD_OPTION_CONNECTION_TIMEOUT, std::max(1U, s.bosSureSn), MHD_OPTION_URI_LOG_CALLBACK, &uriGeldi, d.get(),
         MHD_OPTION_NOTIFY_COMPLETED, &tamamlandi, d.get(), MHD_OPTION_NOTIFY_CONNECTION, &baglantiBildirimi, d.get(),
-        MHD_OPTION_EXTERNAL_LOGGER, &kutuphaneGunlugu, d.get(), MHD_OPTION_END);
+        MHD_OPTION_END);
     if (!d->daemon)
         return 0;
     const MHD_DaemonInfo *i = MHD_get_daemon_info(d->daemon, MHD_DAEMON_INFO_BIND_PORT);
