@@ -536,13 +536,15 @@ quint16 WebSitesi::dinle(const QHostAddress &adres, quint16 port)
         v4.sin_port = htons(port);
         v4.sin_addr.s_addr = htonl(adres.toIPv4Address());
         sa = reinterpret_cast<const sockaddr *>(&v4);
-    } else if (adres.protocol() == QAbstractSocket::IPv6Protocol) {
+    } else if (adres.protocol() == QAbstractSocket::IPv6Protocol || adres == QHostAddress::Any) {
         v6.sin6_family = AF_INET6;
         v6.sin6_port = htons(port);
         const Q_IPV6ADDR ip = adres.toIPv6Address();
         std::memcpy(&v6.sin6_addr, ip.c, sizeof ip.c);
         sa = reinterpret_cast<const sockaddr *>(&v6);
-        bayraklar |= MHD_USE_IPv6;
+        // Any address takes IPv4 clients too, as a Qt server does.
+        const bool herhangi = adres == QHostAddress::Any || adres == QHostAddress::AnyIPv6;
+        bayraklar |= herhangi ? MHD_USE_DUAL_STACK : MHD_USE_IPv6;
     } else {
         return 0;
     }

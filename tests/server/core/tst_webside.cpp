@@ -376,6 +376,18 @@ private Q_SLOTS:
         QVERIFY(!yeni.waitForConnected(2000));
     }
 
+    // On any address IPv4 clients are served too, and ip.php shows them in their IPv4 form.
+    void tumAdresler()
+    {
+        testsupport::GeciciVeritabani db;
+        WebSitesi web(db.store(), QString());
+        const quint16 port = web.dinle(QHostAddress::Any, 0);
+        if (port == 0 && !QFile::exists(QStringLiteral("/proc/net/if_inet6")))
+            QSKIP("no IPv6 on this machine");
+        QVERIFY(port > 0);
+        QCOMPARE(ham(port, kIpIstegi).govde, QByteArray("127.0.0.1"));
+    }
+
     // A large setup is sent from its file with its length; the signature beside it.
     void kurulumIndirme()
     {
