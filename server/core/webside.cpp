@@ -485,7 +485,7 @@ web::Cevap WebSitesi::Ic::istekFormu(const web::Istek &req)
 // own timeout counts only silence, so a client that drips a byte now and then would stay.
 void WebSitesi::Ic::bekciDongusu()
 {
-    const auto sure = std::chrono::milliseconds(std::max(1, s.istekSuresiMs));
+    const auto sure = std::chrono::milliseconds(s.istekSuresiMs);
     const auto adim = std::chrono::milliseconds(std::clamp(s.istekSuresiMs / 10, 10, 250));
     std::unique_lock<std::mutex> kilit(izlemeKilidi);
     while (!bitti) {
@@ -570,8 +570,10 @@ quint16 WebSitesi::dinle(const QHostAddress &adres, quint16 port)
         const std::lock_guard<std::mutex> kilit(d->izlemeKilidi);
         d->bitti = false;
     }
-    Ic *ic = d.get();
-    d->bekci = std::thread([ic]() { ic->bekciDongusu(); });
+    if (s.istekSuresiMs > 0) {
+        Ic *ic = d.get();
+        d->bekci = std::thread([ic]() { ic->bekciDongusu(); });
+    }
     return i->port;
 }
 

@@ -20,7 +20,7 @@ struct WebSecenekleri {
     // A connection's buffer: the request line and the headers must fit in it.
     std::size_t baglantiBellegi = 32 * 1024;
     // A request (its headers and body) must arrive within this time after the connection or the
-    // previous answer, however slowly its bytes come; then the connection is cut.
+    // previous answer, however slowly its bytes come; then the connection is cut. 0: no deadline.
     int istekSuresiMs = 15000;
     // A connection that neither sends nor takes a byte this long is closed (also a download).
     unsigned bosSureSn = 30;
