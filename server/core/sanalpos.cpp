@@ -6,7 +6,6 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QHttpServerRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
@@ -20,7 +19,7 @@ namespace {
 
 using web::alan;
 using web::kacis;
-using Durum = QHttpServerResponse::StatusCode;
+using web::Durum;
 
 constexpr qint64 kEnCokKurus = 1000000000; // 10.000.000,00 TL
 
@@ -59,7 +58,7 @@ QString paraKurus(qint64 kurus) { return paraYazi(double(kurus) / 100.0); }
 
 // A browser names the origin of the page that posts a form; a form of another site names that
 // site (or "null") and is refused. Without the header, a browser's own word on it counts.
-bool ayniSiteden(const QHttpServerRequest &req)
+bool ayniSiteden(const web::Istek &req)
 {
     const QByteArray origin = web::baslik(req, "Origin");
     if (!origin.isEmpty()) {
@@ -204,13 +203,11 @@ struct OdemeSayfasi::Form {
 
 OdemeSayfasi::OdemeSayfasi(Store &store, web::Gunluk gunluk) : m_store(store), m_gunluk(std::move(gunluk)) {}
 
-QHttpServerResponse OdemeSayfasi::cevap(const QHttpServerRequest &req)
+web::Cevap OdemeSayfasi::cevap(const web::Istek &req)
 {
-    QHttpServerResponse r = web::korumali(m_gunluk, [&]() {
-        return req.method() == QHttpServerRequest::Method::Post ? ode(req) : goster(req);
-    });
+    web::Cevap r = web::korumali(m_gunluk, [&]() { return req.post() ? ode(req) : goster(req); });
     // A form with its token, or a receipt: nothing to keep in a cache.
-    r.setHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
+    r.baslikKoy(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
     return r;
 }
 
@@ -232,9 +229,9 @@ QString OdemeSayfasi::belirtecVer(int carino)
     return belirtec;
 }
 
-QHttpServerResponse OdemeSayfasi::goster(const QHttpServerRequest &req)
+web::Cevap OdemeSayfasi::goster(const web::Istek &req)
 {
-    Form f = Form::oku(req.query());
+    Form f = Form::oku(req.sorgu);
     QSqlDatabase d = m_store.db();
     const int carino = cariNo(f.carino);
     const std::optional<qint64> bakiye = bakiyeKurus(d, carino);
@@ -247,8 +244,8 @@ QHttpServerResponse OdemeSayfasi::goster(const QHttpServerRequest &req)
     return formSayfasi(f, belirtecVer(carino), {}, false);
 }
 
-QHttpServerResponse OdemeSayfasi::formSayfasi(const Form &f, const QString &belirtec, const QStringList &hatalar,
-                                              bool onaySor)
+web::Cevap OdemeSayfasi::formSayfasi(const Form &f, const QString &belirtec, const QStringList &hatalar,
+                                     bool onaySor)
 {
     QString govde = hesapTablosu(f.carino, f.sube, f.firmasi, f.bakiye) + testModuNotu();
     if (!hatalar.isEmpty()) {
@@ -285,7 +282,7 @@ QHttpServerResponse OdemeSayfasi::formSayfasi(const Form &f, const QString &beli
                      hatalar.isEmpty() ? Durum::Ok : Durum::UnprocessableEntity);
 }
 
-QHttpServerResponse OdemeSayfasi::ode(const QHttpServerRequest &req)
+web::Cevap OdemeSayfasi::ode(const web::Istek &req)
 {
     const QUrlQuery q = web::formAlanlari(req);
     const Form f = Form::oku(q);
@@ -425,7 +422,7 @@ QHttpServerResponse OdemeSayfasi::ode(const QHttpServerRequest &req)
     return sonucSayfasi(sirano, false);
 }
 
-QHttpServerResponse OdemeSayfasi::sonucSayfasi(int sirano, bool tekrar)
+web::Cevap OdemeSayfasi::sonucSayfasi(int sirano, bool tekrar)
 {
     QSqlDatabase d = m_store.db();
     QSqlQuery q = run(d,

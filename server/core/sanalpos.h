@@ -10,8 +10,6 @@
 
 #include <optional>
 
-class QHttpServerRequest;
-
 namespace server::sanalpos {
 
 // The digits of a card number typed with blanks or dashes; empty when anything else is in it.
@@ -30,18 +28,17 @@ std::optional<qint64> kurusOku(const QString &yazi);
 class OdemeSayfasi {
 public:
     OdemeSayfasi(Store &store, web::Gunluk gunluk);
-    QHttpServerResponse cevap(const QHttpServerRequest &req);
+    web::Cevap cevap(const web::Istek &req);
 
     // How long a form may be posted after it was shown.
     static constexpr int kFormOmruDakika = 30;
 
 private:
     struct Form;
-    QHttpServerResponse goster(const QHttpServerRequest &req);
-    QHttpServerResponse ode(const QHttpServerRequest &req);
-    QHttpServerResponse formSayfasi(const Form &f, const QString &belirtec, const QStringList &hatalar,
-                                    bool onaySor);
-    QHttpServerResponse sonucSayfasi(int sirano, bool tekrar);
+    web::Cevap goster(const web::Istek &req);
+    web::Cevap ode(const web::Istek &req);
+    web::Cevap formSayfasi(const Form &f, const QString &belirtec, const QStringList &hatalar, bool onaySor);
+    web::Cevap sonucSayfasi(int sirano, bool tekrar);
     QString belirtecVer(int carino);
 
     Store &m_store;

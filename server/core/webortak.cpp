@@ -1,7 +1,5 @@
 #include "webortak.h"
 
-#include <QHttpServerRequest>
-
 #include <exception>
 
 namespace server::web {
@@ -26,19 +24,29 @@ QString sayfa(const QString &baslik, const QString &govde)
         .arg(kacis(baslik), govde);
 }
 
-QHttpServerResponse html(const QString &text, QHttpServerResponse::StatusCode code)
+void Cevap::baslikKoy(const QByteArray &ad, const QByteArray &deger)
 {
-    return QHttpServerResponse(QByteArrayLiteral("text/html; charset=utf-8"), text.toUtf8(), code);
+    for (auto &b : basliklar)
+        if (b.first.compare(ad, Qt::CaseInsensitive) == 0) {
+            b.second = deger;
+            return;
+        }
+    basliklar.append({ad, deger});
 }
 
-QUrlQuery formAlanlari(const QHttpServerRequest &req)
+Cevap html(const QString &text, Durum code)
 {
-    if (req.method() == QHttpServerRequest::Method::Post) {
-        QByteArray body = req.body();
+    return Cevap{code, QByteArrayLiteral("text/html; charset=utf-8"), text.toUtf8(), {}};
+}
+
+QUrlQuery formAlanlari(const Istek &req)
+{
+    if (req.post()) {
+        QByteArray body = req.govde;
         body.replace('+', ' ');
         return QUrlQuery(QString::fromUtf8(body));
     }
-    return req.query();
+    return req.sorgu;
 }
 
 QString alan(const QUrlQuery &q, const char *name)
@@ -46,26 +54,30 @@ QString alan(const QUrlQuery &q, const char *name)
     return q.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
 }
 
-QByteArray baslik(const QHttpServerRequest &req, const QByteArray &ad)
+QByteArray baslik(const Istek &req, const QByteArray &ad)
 {
-    const auto headers = req.headers();
-    for (const auto &h : headers)
+    for (const auto &h : req.basliklar)
         if (h.first.compare(ad, Qt::CaseInsensitive) == 0)
             return h.second.trimmed();
     return {};
 }
 
-QHttpServerResponse korumali(const Gunluk &gunluk, const std::function<QHttpServerResponse()> &fn)
+Cevap hataCevabi()
+{
+    return html(sayfa(QStringLiteral("Hata"),
+                      QStringLiteral("<p class=\"hata\">İşlem şu anda yapılamıyor; lütfen daha sonra yeniden "
+                                     "deneyiniz.</p>")),
+                Durum::InternalServerError);
+}
+
+Cevap korumali(const Gunluk &gunluk, const std::function<Cevap()> &fn)
 {
     try {
         return fn();
     } catch (const std::exception &e) {
         if (gunluk)
             gunluk(QStringLiteral("web side: ") + QString::fromUtf8(e.what()));
-        return html(sayfa(QStringLiteral("Hata"),
-                          QStringLiteral("<p class=\"hata\">İşlem şu anda yapılamıyor; lütfen daha sonra yeniden "
-                                         "deneyiniz.</p>")),
-                    QHttpServerResponse::StatusCode::InternalServerError);
+        return hataCevabi();
     }
 }
 

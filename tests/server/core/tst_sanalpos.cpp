@@ -157,12 +157,14 @@ private Q_SLOTS:
     {
         if (postgres() && GeciciVeritabani::postgresAdresi().isEmpty())
             QSKIP("KOLVEX_TEST_PG is not set: no PostgreSQL cluster for the tests");
-        QLoggingCategory::setFilterRules(QStringLiteral("qt.httpserver*=true"));
         qInstallMessageHandler(mesajTopla);
         db = std::make_unique<GeciciVeritabani>(postgres());
         v = std::make_unique<VeriInsasi>(db->store());
         m = std::make_unique<TServerMethods1>(db->store());
-        web = std::make_unique<WebSitesi>(db->store(), QString(), [this](const QString &s) { gunluk << s; });
+        // Every case posts from this one address: no limit on posts here.
+        WebSecenekleri secenekler;
+        secenekler.dakikadaPost = 0;
+        web = std::make_unique<WebSitesi>(db->store(), QString(), [this](const QString &s) { gunluk << s; }, secenekler);
         port = web->dinle(QHostAddress::LocalHost, 0);
         QVERIFY(port > 0);
     }
@@ -171,7 +173,6 @@ private Q_SLOTS:
         if (!web)
             return; // skipped: no PostgreSQL cluster
         qInstallMessageHandler(nullptr);
-        QLoggingCategory::setFilterRules(QString());
         // Neither the server's log nor Qt's own messages carry a card number.
         const QString hepsi = gunluk.join(u'\n') + u'\n' + g_mesajlar.join(u'\n');
         QVERIFY(!gunluk.isEmpty());
