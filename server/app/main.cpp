@@ -1,6 +1,7 @@
 // kolvex-server: the distributor server with its database, remote methods and web side.
 
 #include "core/demodata.h"
+#include "core/imza.h"
 #include "core/postaci.h"
 #include "core/store.h"
 #include "core/sunucuayari.h"
@@ -109,7 +110,9 @@ int main(int argc, char **argv)
         "  list-users                     list the users and their computers\n"
         "  set-version N                  set the client version offered at login\n"
         "  add-user NAME PASSWORD TYPE    add a user (TYPE 0-4; --account, --rep, --mail)\n"
-        "  outbox                         list the outbox: requests and mails, sent or waiting\n\n"
+        "  outbox                         list the outbox: requests and mails, sent or waiting\n"
+        "  new-signing-key PRIVATE PUBLIC make a key pair for signing the setup download\n"
+        "  sign-setup FILE --signing-key PRIVATE   write FILE.sig for the clients to check\n\n"
         "Requests and mails from the clients wait in the outbox. With --smtp-url, --smtp-from and\n"
         "--mail-to the server delivers each of them once to the --mail-to mailbox, retrying while\n"
         "the relay fails. The relay login comes only from --smtp-credentials: a file with\n"
@@ -156,8 +159,10 @@ int main(int argc, char **argv)
     QCommandLineOption smtpCredOpt(QStringLiteral("smtp-credentials"),
                                    QStringLiteral("File with the relay's user and password (mode 600)."),
                                    QStringLiteral("file"));
+    QCommandLineOption signingKeyOpt(QStringLiteral("signing-key"), QStringLiteral("sign-setup: the private key."),
+                                     QStringLiteral("file"));
     p.addOptions({dbOpt, portOpt, httpOpt, addrOpt, demoOpt, setupOpt, threadsOpt, accountOpt, repOpt, mailOpt,
-                  smtpUrlOpt, smtpFromOpt, mailToOpt, smtpCredOpt, configOpt, dbConnOpt, dbPassOpt});
+                  smtpUrlOpt, smtpFromOpt, mailToOpt, smtpCredOpt, configOpt, dbConnOpt, dbPassOpt, signingKeyOpt});
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve (default) or an admin command."));
     // The settings file's options go before the real ones, which win.
     {
@@ -189,6 +194,15 @@ int main(int argc, char **argv)
 
     const QStringList args = p.positionalArguments();
     const QString command = args.value(0, QStringLiteral("serve"));
+    // The signing commands need no database.
+    if (command == QLatin1String("new-signing-key") || command == QLatin1String("sign-setup")) {
+        try {
+            std::printf("%s\n", server::imza::komut(args, p.value(signingKeyOpt)).toUtf8().constData());
+            return 0;
+        } catch (const std::exception &e) {
+            return fail(QString::fromUtf8(e.what()));
+        }
+    }
     // The relay settings are checked before anything else happens.
     std::optional<server::posta::Ayarlar> posta;
     if (command == QLatin1String("serve") &&

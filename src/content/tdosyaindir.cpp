@@ -1,5 +1,8 @@
 #include "tdosyaindir.h"
 
+#include "indirmeyaniti.h"
+
+#include "platform/imza/imza.h"
 #include "platform/services/mesaj.h"
 #include "platform/services/services.h"
 #include "platform/widgets/theme.h"
@@ -15,17 +18,17 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProgressBar>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <climits>
 
 namespace {
 
 constexpr int kZamanAsimi = 60000;
 constexpr int kSurum = 5;
+// A signature is 64 bytes; a longer answer is not one.
+constexpr qsizetype kEnBuyukImza = 4096;
 
 } // namespace
 
@@ -64,6 +67,7 @@ Tdosyaindir::Tdosyaindir(QWidget *owner, int _y)
     layout->addWidget(ProgressBar1);
 
     m_adres = indirmeAdresi();
+    enBuyukBoyut = kEnBuyukKurulum;
     NetHTTPClient1 = new QNetworkAccessManager(this);
 }
 
@@ -83,17 +87,16 @@ QUrl Tdosyaindir::indirmeAdresi()
     return QUrl(sunucu + QStringLiteral("/exe/KolvexSetup.exe"));
 }
 
+QUrl Tdosyaindir::imzaAdresi()
+{
+    QUrl adres = indirmeAdresi();
+    adres.setPath(adres.path() + QStringLiteral(".sig"));
+    return adres;
+}
+
 QString Tdosyaindir::yerelDosya() { return YerelVeriKlasoru() + QStringLiteral("/KolvexSetup.exe"); }
 
-QString Tdosyaindir::ilerlemeMetni(qint64 okunan, qint64 toplam)
-{
-    QLocale yerel;
-    yerel.setNumberOptions(QLocale::OmitGroupSeparator);
-    const auto f = [&](double v) { return yerel.toString(v, 'f', 2); };
-    const double mb = 1048576.0;
-    return QStringLiteral("Bilgi: %") + f(double(okunan) / double(toplam) * 100.0) + QStringLiteral("  İndirilen: ")
-        + f(double(okunan) / mb) + QLatin1Char('/') + f(double(toplam) / mb) + QStringLiteral(" Mb");
-}
+QString Tdosyaindir::ilerlemeMetni(qint64 okunan, qint64 toplam) { return IlerlemeMetni(okunan, toplam); }
 
 void Tdosyaindir::showEvent(QShowEvent *event)
 {
@@ -127,13 +130,32 @@ void Tdosyaindir::FormActivate()
     QDir().mkpath(QFileInfo(yol).absolutePath());
     if (QFile::exists(yol))
         QFile::remove(yol);
-    m_dosya = std::make_unique<QSaveFile>(yol);
-    if (!m_dosya->open(QIODevice::WriteOnly)) {
+
+    // A key that does not decode stops the update: it must never run unchecked by mistake.
+    const QString anahtar = kurulum().imzaAnahtari;
+    if (!anahtar.isEmpty()) {
+        m_anahtar = imza::acikAnahtarCoz(anahtar.toUtf8());
+        if (m_anahtar.isEmpty()) {
+            NetHTTPClient1RequestError(QStringLiteral("Kurulum ayarlarındaki imza anahtarı (imzaanahtari) okunamadı"));
+            return;
+        }
+    }
+
+    // The download goes to a temporary name; only a checked file gets the setup's name.
+    m_dosya = std::make_unique<QTemporaryFile>(yol + QStringLiteral(".XXXXXX"));
+    if (!m_dosya->open()) {
         NetHTTPClient1RequestError(QStringLiteral("Dosya yazılamıyor: ") + m_dosya->errorString());
         return;
     }
+    if (m_anahtar.isEmpty())
+        kurulumIste();
+    else
+        imzaIste();
+}
 
-    QNetworkRequest istek(m_adres);
+QNetworkReply *Tdosyaindir::iste(const QUrl &adres)
+{
+    QNetworkRequest istek(adres);
     istek.setRawHeader("Accept",
                        "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,image/apng,*/*;q=0.8");
     istek.setRawHeader("Accept-Language", "en-US,tr-TR;q=0.8,tr;q=0.6,en;q=0.4");
@@ -145,10 +167,81 @@ void Tdosyaindir::FormActivate()
     istek.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     istek.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     istek.setTransferTimeout(kZamanAsimi);
+    return NetHTTPClient1->get(istek);
+}
 
-    m_reply = NetHTTPClient1->get(istek);
+void Tdosyaindir::imzaIste()
+{
+    m_reply = iste(imzaAdresi());
+    connect(m_reply, &QNetworkReply::readyRead, this, [this] { imzaTutuyor(); });
+    connect(m_reply, &QNetworkReply::finished, this, &Tdosyaindir::imzaGeldi);
+}
+
+bool Tdosyaindir::imzaTutuyor()
+{
+    if (!m_reply)
+        return false;
+    m_imza += m_reply->readAll();
+    if (m_imza.size() <= kEnBuyukImza)
+        return true;
+    kes(QStringLiteral("Kurulum dosyasının imzası alınamadı: imza dosyası geçersiz"));
+    return false;
+}
+
+void Tdosyaindir::imzaGeldi()
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply)
+        return;
+    reply->deleteLater();
+    if (!imzaTutuyor() || m_bitti)
+        return;
+    m_reply = nullptr;
+    const int durum = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString neden;
+    if (durum != 0 && durum != 200)
+        neden = QStringLiteral("Sunucu yanıtı: %1 %2")
+                    .arg(durum)
+                    .arg(QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()));
+    else if (reply->error() != QNetworkReply::NoError)
+        neden = reply->errorString();
+    else if (m_imza.size() != imza::kImzaBoyu)
+        neden = QStringLiteral("imza dosyası geçersiz");
+    if (!neden.isEmpty()) {
+        NetHTTPClient1RequestError(QStringLiteral("Kurulum dosyasının imzası alınamadı: ") + neden);
+        return;
+    }
+    kurulumIste();
+}
+
+void Tdosyaindir::kurulumIste()
+{
+    m_reply = iste(m_adres);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &Tdosyaindir::basliklarGeldi);
     connect(m_reply, &QNetworkReply::readyRead, this, &Tdosyaindir::veriGeldi);
     connect(m_reply, &QNetworkReply::finished, this, &Tdosyaindir::bitti);
+}
+
+// An announced length above the limit is refused before the body comes.
+void Tdosyaindir::basliklarGeldi()
+{
+    if (!m_reply || m_bitti)
+        return;
+    const QByteArray kodlama = m_reply->rawHeader("Content-Encoding").trimmed();
+    const bool sikistirilmis = !kodlama.isEmpty() && kodlama.compare("identity", Qt::CaseInsensitive) != 0;
+    if (!sikistirilmis && BoyutAsildi(IcerikUzunlugu(m_reply->rawHeader("Content-Length")), 0, enBuyukBoyut))
+        kes(QStringLiteral("Kurulum dosyası çok büyük (en çok %1 MB)").arg(enBuyukBoyut / 1048576));
+}
+
+void Tdosyaindir::kes(const QString &hata)
+{
+    if (QNetworkReply *reply = m_reply) {
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    NetHTTPClient1RequestError(hata);
 }
 
 void Tdosyaindir::NetHTTPClient1ReceiveData(qint64 toplam, qint64 okunan)
@@ -156,28 +249,28 @@ void Tdosyaindir::NetHTTPClient1ReceiveData(qint64 toplam, qint64 okunan)
     if (toplam <= 0)
         return;
     bilgi->setText(ilerlemeMetni(okunan, toplam));
-    // The bar counts in KiB for files too large for its int range.
-    const qint64 olcek = toplam > INT_MAX ? 1024 : 1;
-    ProgressBar1->setMaximum(int(toplam / olcek));
-    ProgressBar1->setValue(int(std::min(okunan, toplam) / olcek));
+    const IlerlemeCubugu c = IlerlemeHesapla(okunan, toplam);
+    ProgressBar1->setMaximum(c.enCok);
+    ProgressBar1->setValue(c.deger);
 }
 
 void Tdosyaindir::veriGeldi()
 {
-    if (!m_reply || !m_dosya)
+    if (!m_reply || !m_dosya || m_bitti)
         return;
     const QByteArray parca = m_reply->readAll();
     if (parca.isEmpty())
         return;
+    if (BoyutAsildi(-1, m_okunan + parca.size(), enBuyukBoyut)) {
+        kes(QStringLiteral("Kurulum dosyası çok büyük (en çok %1 MB)").arg(enBuyukBoyut / 1048576));
+        return;
+    }
     if (m_dosya->write(parca) != parca.size()) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-        NetHTTPClient1RequestError(QStringLiteral("Dosya yazılamıyor: ") + m_dosya->errorString());
+        kes(QStringLiteral("Dosya yazılamıyor: ") + m_dosya->errorString());
         return;
     }
     m_okunan += parca.size();
-    NetHTTPClient1ReceiveData(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), m_okunan);
+    NetHTTPClient1ReceiveData(IcerikUzunlugu(m_reply->rawHeader("Content-Length")), m_okunan);
 }
 
 void Tdosyaindir::bitti()
@@ -189,37 +282,51 @@ void Tdosyaindir::bitti()
     veriGeldi();
     if (m_bitti)
         return;
+    m_reply = nullptr;
 
-    const int durum = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant uzunluk = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool sikistirilmis = !reply->rawHeader("Content-Encoding").isEmpty()
-        && reply->rawHeader("Content-Encoding").compare("identity", Qt::CaseInsensitive) != 0;
-    QString hata;
-    if (durum != 0 && (durum < 200 || durum > 299))
-        hata = QStringLiteral("Sunucu yanıtı: %1 %2")
-                   .arg(durum)
-                   .arg(QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()));
-    else if (reply->error() != QNetworkReply::NoError)
-        hata = reply->errorString();
-    else if (uzunluk.isValid() && !sikistirilmis && m_dosya->size() != uzunluk.toLongLong())
-        hata = QStringLiteral("Dosya eksik indirildi (%1 / %2 bayt)").arg(m_dosya->size()).arg(uzunluk.toLongLong());
-    else if (m_dosya->size() == 0)
-        hata = QStringLiteral("Sunucudan boş dosya geldi");
-    if (!hata.isEmpty()) {
+    IndirmeYaniti y;
+    y.durum = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    y.durumMetni = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    if (reply->error() != QNetworkReply::NoError)
+        y.agHatasi = reply->errorString();
+    y.uzunluk = reply->rawHeader("Content-Length");
+    y.kodlama = reply->rawHeader("Content-Encoding");
+    y.alinan = m_okunan;
+    y.imzaIsteniyor = !m_anahtar.isEmpty();
+    if (const QString hata = IndirmeHatasi(y, enBuyukBoyut); !hata.isEmpty()) {
         NetHTTPClient1RequestError(hata);
         return;
     }
-
-    m_dosya->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                            | QFileDevice::ExeOther);
-    if (!m_dosya->commit()) {
+    if (!m_dosya->flush()) {
         NetHTTPClient1RequestError(QStringLiteral("Dosya yazılamıyor: ") + m_dosya->errorString());
         return;
     }
+    if (!m_anahtar.isEmpty()) {
+        // Checked over the bytes on disk, which are the ones that will run.
+        uchar *bellek = m_dosya->map(0, m_dosya->size());
+        const bool gecerli = bellek && imza::dogrula(m_anahtar, bellek, std::size_t(m_dosya->size()), m_imza);
+        if (bellek)
+            m_dosya->unmap(bellek);
+        if (!gecerli) {
+            NetHTTPClient1RequestError(QStringLiteral("Kurulum dosyasının imzası doğrulanamadı"));
+            return;
+        }
+    }
+
+    const QString yol = yerelDosya();
+    m_dosya->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                            | QFileDevice::ExeOther);
+    if (QFile::exists(yol))
+        QFile::remove(yol);
+    if (!m_dosya->rename(yol)) {
+        NetHTTPClient1RequestError(QStringLiteral("Dosya yazılamıyor: ") + m_dosya->errorString());
+        return;
+    }
+    m_dosya->setAutoRemove(false);
     m_dosya.reset();
     m_bitti = true;
-    services::current().startProcess(yerelDosya(), {QStringLiteral("/silent")});
+    services::current().startProcess(yol, {QStringLiteral("/silent")});
     services::current().exitProcess(0);
     accept();
 }
@@ -227,9 +334,7 @@ void Tdosyaindir::bitti()
 void Tdosyaindir::NetHTTPClient1RequestError(const QString &hata)
 {
     m_bitti = true;
-    if (m_dosya)
-        m_dosya->cancelWriting();
-    m_dosya.reset();
+    m_dosya.reset(); // the temporary file goes with it
     services::MesajGoster(QStringLiteral("Hata Oluştu !\r\nHata: ") + hata, services::mtError, {services::mbOK},
                           services::mbOK);
     services::current().exitProcess(0);

@@ -2,6 +2,9 @@
 // The program update download: fetches the setup program from the download server with a
 // progress display, starts it with "/silent" and ends the program. Only a complete, successful
 // answer is saved and started; anything else shows the error dialog and ends the program.
+// With a signing key in the installation settings the detached signature beside the setup
+// ("KolvexSetup.exe.sig", the raw 64 bytes) is fetched first, and the setup is saved under its
+// name and started only when the signature verifies over the downloaded bytes.
 
 #include <QDialog>
 #include <QPointer>
@@ -13,7 +16,7 @@ class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
-class QSaveFile;
+class QTemporaryFile;
 class TSQLConnection;
 
 class Tdosyaindir : public QDialog {
@@ -32,9 +35,13 @@ public:
     QProgressBar *ProgressBar1 = nullptr;
 
     QUrl adres() const { return m_adres; }
+    // Largest setup accepted (tests lower it).
+    qint64 enBuyukBoyut;
 
     // "/exe/KolvexSetup.exe" on the configured download server.
     static QUrl indirmeAdresi();
+    // The signature beside it: the same address + ".sig".
+    static QUrl imzaAdresi();
     // YerelVeriKlasoru() + "/KolvexSetup.exe".
     static QString yerelDosya();
     // The progress text for bytes read of the announced length, in the current locale.
@@ -52,13 +59,23 @@ private:
     // For each received portion: the announced length and the bytes read so far.
     void NetHTTPClient1ReceiveData(qint64 toplam, qint64 okunan);
     void NetHTTPClient1RequestError(const QString &hata);
+    QNetworkReply *iste(const QUrl &adres);
+    void imzaIste();
+    void imzaGeldi();
+    void kurulumIste();
+    void basliklarGeldi();
     void veriGeldi();
     void bitti();
+    // Stops the running request without its finished handler and reports the error.
+    void kes(const QString &hata);
+    bool imzaTutuyor();
 
     QUrl m_adres;
     QNetworkAccessManager *NetHTTPClient1 = nullptr;
     QPointer<QNetworkReply> m_reply;
-    std::unique_ptr<QSaveFile> m_dosya;
+    std::unique_ptr<QTemporaryFile> m_dosya; // the download, beside the setup under a temporary name
+    QByteArray m_anahtar;                    // raw public key; empty: no check
+    QByteArray m_imza;
     qint64 m_okunan = 0;
     bool m_bitti = false;
 };

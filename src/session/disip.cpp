@@ -71,7 +71,7 @@ QString DisIpAl(const std::atomic<bool> *vazgec)
     QByteArray govde;
     while (!vazgecildi(vazgec)) {
         if (dene(adres, vazgec, govde))
-            return QString::fromUtf8(govde).trimmed();
+            return DisIpMetni(govde);
         QElapsedTimer bekleme;
         bekleme.start();
         while (!vazgecildi(vazgec) && bekleme.elapsed() < kBekleme)

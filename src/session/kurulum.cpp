@@ -92,6 +92,9 @@ void Kurulum::dosyadanOku(const QString &path)
     const QString disip = ini.value(QStringLiteral("disip")).toString().trimmed();
     if (validAddress(disip))
         disIpAdresi = disip;
+    const QString anahtar = ini.value(QStringLiteral("imzaanahtari")).toString().trimmed();
+    if (!anahtar.isEmpty())
+        imzaAnahtari = anahtar;
 }
 
 QString Kurulum::argumanlardanOku(const QStringList &arguments)

@@ -2,8 +2,8 @@
 // Installation settings: where the distributor's server and web side are. Built-in defaults
 // point at a local kolvex-server; an installation file and command-line options override them.
 //
-// File "kurulum.ini" (section [kurulum], keys sunucu, web, indirme, disip), looked up beside
-// the program and then in AyarKlasoru(); options --sunucu HOST[:PORT], --web ADDRESS,
+// File "kurulum.ini" (section [kurulum], keys sunucu, web, indirme, disip, imzaanahtari), looked
+// up beside the program and then in AyarKlasoru(); options --sunucu HOST[:PORT], --web ADDRESS,
 // --indirme ADDRESS, --disip ADDRESS win over the file.
 
 #include <QString>
@@ -15,6 +15,10 @@ struct Kurulum {
     QString webAdresi = QStringLiteral("http://127.0.0.1:8080/");   // web site root, ends in "/"
     QString indirmeSunucusu = QStringLiteral("http://127.0.0.1:8080"); // serves /exe/KolvexSetup.exe
     QString disIpAdresi = QStringLiteral("http://127.0.0.1:8080/ip.php"); // outside-address page
+    // Public key (Ed25519, one base64 line) that the setup download must be signed with; empty:
+    // the download is started unchecked. Kept as written: a key that does not decode makes
+    // every download fail rather than go unchecked.
+    QString imzaAnahtari;
 
     // The web site's host name (caption of the web-site menu item).
     QString webHost() const;

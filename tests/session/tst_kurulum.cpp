@@ -55,6 +55,30 @@ private Q_SLOTS:
         QCOMPARE(k.disIpAdresi, Kurulum().disIpAdresi); // a broken value keeps the default
         k.argumanlardanOku({"--sunucu", "other"});
         QCOMPARE(k.sunucuHost, QStringLiteral("other"));
+        QVERIFY(k.imzaAnahtari.isEmpty());
+    }
+
+    // The signing key is taken as written (also one that does not decode: the download then
+    // fails instead of going unchecked); a later file without the key keeps it.
+    void signingKey()
+    {
+        QTemporaryDir dir;
+        const auto yaz = [&](const QString &ad, const QByteArray &metin) {
+            QFile f(dir.filePath(ad));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(metin);
+            return f.fileName();
+        };
+        const QString program = yaz(QStringLiteral("program.ini"),
+                                    "[kurulum]\nimzaanahtari = Vb+0z/9X5N1vq8Jd2nW0H5xqz8Gm6q0Q4JMd1R0fA2E=\n");
+        const QString kullanici = yaz(QStringLiteral("kullanici.ini"), "[kurulum]\nweb=http://w.local\nimzaanahtari=\n");
+        Kurulum k;
+        k.dosyadanOku(program);
+        QCOMPARE(k.imzaAnahtari, QStringLiteral("Vb+0z/9X5N1vq8Jd2nW0H5xqz8Gm6q0Q4JMd1R0fA2E="));
+        k.dosyadanOku(kullanici);
+        QCOMPARE(k.imzaAnahtari, QStringLiteral("Vb+0z/9X5N1vq8Jd2nW0H5xqz8Gm6q0Q4JMd1R0fA2E="));
+        k.dosyadanOku(yaz(QStringLiteral("bozuk.ini"), "[kurulum]\nimzaanahtari=not a key\n"));
+        QCOMPARE(k.imzaAnahtari, QStringLiteral("not a key"));
     }
 };
 
