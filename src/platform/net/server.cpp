@@ -195,6 +195,7 @@ struct Server::Impl {
     void pollLoop();
     void workerLoop();
     void acceptWaiting();
+    void dropClosed(const std::string &address);
     Slots::iterator drop(Slots::iterator it);
 };
 
@@ -647,6 +648,9 @@ void Connection::run(PendingExecute &call)
     Command *cmd = call.handle ? &command(*call.handle) : nullptr;
     const ExecuteRequest &r = *call.request;
     std::vector<Value> values = std::move(call.values);
+    if (cmd && unreadBytes() >= s.o.maxUnreadBytes)
+        refuse(30, "This connection holds " + std::to_string(unreadBytes() / 1024) + " KB of unread results (limit "
+                       + std::to_string(s.o.maxUnreadBytes / 1024) + " KB); read or close its readers first");
     CallContext ctx(m->params, std::move(values), session);
     try {
         if (!m->handler)
@@ -799,6 +803,23 @@ Server::Impl::Slots::iterator Server::Impl::drop(Slots::iterator it)
     return slots.erase(it);
 }
 
+// Under the lock: drops the waiting connections from `address` whose peer has gone.
+void Server::Impl::dropClosed(const std::string &address)
+{
+    for (auto it = slots.begin(); it != slots.end();) {
+        Slot &slot = it->second;
+        if (slot.state == Slot::State::Busy || slot.conn->address() != address) {
+            ++it;
+            continue;
+        }
+        pollfd p{slot.conn->socket().fd(), POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+            it = drop(it);
+        else
+            ++it;
+    }
+}
+
 // Under the lock. New connections over a cap are closed at once; the refusal is logged once
 // a minute per address, not per connection.
 void Server::Impl::acceptWaiting()
@@ -814,7 +835,13 @@ void Server::Impl::acceptWaiting()
                     + " connections are open (logged once a minute)");
             continue;
         }
-        const auto a = perAddress.find(address);
+        auto a = perAddress.find(address);
+        if (o.maxConnectionsPerAddress > 0 && a != perAddress.end() && a->second >= o.maxConnectionsPerAddress) {
+            // A client that opens a connection per call may be faster than the poller notices
+            // its closed ones: those do not count.
+            dropClosed(address);
+            a = perAddress.find(address);
+        }
         if (o.maxConnectionsPerAddress > 0 && a != perAddress.end() && a->second >= o.maxConnectionsPerAddress) {
             if (firstThisMinute(address))
                 log("connection from " + address + " refused: " + std::to_string(a->second)
