@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <map>
@@ -181,6 +182,7 @@ struct Server::Impl {
     std::map<std::string, int> perAddress;  // open connections by client address
     std::map<std::string, Clock::time_point> lastLogged;
     int wake[2] = {-1, -1};                 // wakes the poller when a connection is handed back
+    Clock::time_point acceptPausedUntil;
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     std::atomic<int> nextId{1};
@@ -826,8 +828,16 @@ void Server::Impl::acceptWaiting()
 {
     for (int i = 0; i < 64; ++i) {
         Socket sock = listener.acceptNow();
-        if (!sock.isOpen())
+        if (!sock.isOpen()) {
+            const int e = errno;
+            if (e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM) {
+                // Out of descriptors: the connection stays in the backlog; do not spin on it.
+                acceptPausedUntil = Clock::now() + std::chrono::milliseconds(200);
+                if (firstThisMinute("accept"))
+                    log(std::string("cannot accept connections: ") + std::strerror(e) + " (logged once a minute)");
+            }
             return;
+        }
         std::string address = sock.peerAddress();
         if (int(slots.size()) >= std::max(1, o.maxConnections)) {
             if (firstThisMinute(std::string()))
@@ -866,9 +876,11 @@ void Server::Impl::pollLoop()
         fds.clear();
         ids.clear();
         fds.push_back(pollfd{wake[0], POLLIN, 0});
-        fds.push_back(pollfd{listener.fd(), POLLIN, 0});
         const auto now = Clock::now();
         auto next = now + std::chrono::seconds(1);
+        fds.push_back(pollfd{now < acceptPausedUntil ? -1 : listener.fd(), POLLIN, 0});
+        if (now < acceptPausedUntil)
+            next = acceptPausedUntil;
         for (auto it = slots.begin(); it != slots.end();) {
             Slot &slot = it->second;
             if (slot.state != Slot::State::Parked) {
