@@ -236,9 +236,8 @@ Park Connection::serve()
                 settle();
                 return Park::Write;
             }
+            // Deadlines are the poller's: time spent waiting for a worker is not the client's.
             if (done || s.stopping)
-                return Park::Close;
-            if (Clock::now() >= deadline())
                 return Park::Close;
             if (stalled) {
                 // Read and forget whatever comes, answer nothing.

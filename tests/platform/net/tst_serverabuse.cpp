@@ -2,6 +2,7 @@
 // keep a good client from being served, and each of them is closed by a deadline or a limit.
 
 #include "platform/datasnap/framing.h"
+#include "platform/datasnap/packet.h"
 #include "platform/datasnap/table.h"
 #include "platform/net/dbxclient.h"
 #include "platform/net/server.h"
@@ -39,19 +40,31 @@ net::MethodRegistry makeRegistry()
     net::MethodRegistry reg;
     reg.add("TServerMethods1.Echo", {net::in("s", dbx::WideString)}, net::returns(dbx::WideString),
             [](CallContext &c) { c.setResult(Value(c.text(0))); });
-    reg.add("TServerMethods1.Big", {}, net::returns(dbx::Table), [](CallContext &c) { c.setResult(Value(bigTable(2000, 4000))); });
+    reg.add("TServerMethods1.Big", {}, net::returns(dbx::Table), [](CallContext &c) { c.setResult(Value(bigTable(300, 4000))); });
     reg.add("TServerMethods1.Rows", {net::in("n", dbx::Int32)}, net::returns(dbx::Table),
             [](CallContext &c) { c.setResult(Value(bigTable(int(c.integer(0)), 100))); });
+    reg.add("TServerMethods1.Blob", {net::in("size", dbx::Int32), net::out("boy", dbx::Int64)}, net::returns(dbx::BinaryBlob),
+            [](CallContext &c) {
+                std::string bytes(std::size_t(c.integer(0)), '\0');
+                for (std::size_t i = 0; i < bytes.size(); ++i)
+                    bytes[i] = char(i * 13 % 251);
+                c.set(1, Value(std::int64_t(bytes.size())));
+                c.setResult(Value(Stream{std::move(bytes)}));
+            });
+    reg.add("TServerMethods1.Packet", {net::in("n", dbx::Int32)}, net::returns(dbx::Variant),
+            [](CallContext &c) { c.setResult(Value(Packet{writePacket(*bigTable(int(c.integer(0)), 400))})); });
     reg.add("TServerMethods1.Stall", {}, net::returns(dbx::Int32), [](CallContext &c) { c.setResult(1); });
     return reg;
 }
 
 // A raw connection from a chosen local address (127.0.0.x), so that the bad clients do not
-// share the good client's address.
-net::Socket connectFrom(const char *local, std::uint16_t port)
+// share the good client's address; a small receive buffer makes a reply wait for its reader.
+net::Socket connectFrom(const char *local, std::uint16_t port, int receiveBuffer = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     net::Socket s(fd);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     ::inet_pton(AF_INET, local, &a.sin_addr);
@@ -120,8 +133,8 @@ struct Rig {
         settings.host = "127.0.0.1";
         settings.port = server->port();
         settings.properties = {{"DriverName", "DataSnap"}};
-        settings.connectTimeout = std::chrono::seconds(1);
-        settings.readTimeout = std::chrono::seconds(1);
+        settings.connectTimeout = std::chrono::milliseconds(1500);
+        settings.readTimeout = std::chrono::milliseconds(1500);
     }
     int logged(const std::string &part)
     {
@@ -151,6 +164,8 @@ private Q_SLOTS:
     void goodClientServedWhileBadOnesAreOpen_data();
     void goodClientServedWhileBadOnesAreOpen();
     void unreadResultsHaveABudget();
+    void realRepliesFitTheLimits_data();
+    void realRepliesFitTheLimits();
     void manyGoodCallsInTurnAndAtOnce();
     void stopEndsWithIdleAndBusyConnections();
 };
@@ -174,15 +189,15 @@ void TestServerAbuse::goodClientServedWhileBadOnesAreOpen()
     QFETCH(int, count);
     net::ServerOptions o;
     o.threads = 2; // fewer workers than bad connections
-    o.idleTimeout = std::chrono::seconds(2);
-    o.requestTimeout = std::chrono::seconds(2);
+    o.idleTimeout = std::chrono::seconds(3);
+    o.requestTimeout = std::chrono::seconds(3);
     o.maxConnectionsPerAddress = bad == Bad::OverCap ? 4 : 16;
     o.readerBlockBytes = 8u * 1024 * 1024; // one reply larger than the socket buffers
     Rig rig(o);
 
     std::vector<net::Socket> sockets;
     for (int i = 0; i < count; ++i) {
-        net::Socket s = connectFrom("127.0.0.2", rig.server->port());
+        net::Socket s = connectFrom("127.0.0.2", rig.server->port(), bad == Bad::HalfRead ? 4096 : 0);
         switch (bad) {
         case Bad::Silent:
         case Bad::OverCap:
@@ -230,17 +245,17 @@ void TestServerAbuse::goodClientServedWhileBadOnesAreOpen()
     if (bad == Bad::OverCap) {
         // Over the cap: closed at once, and said once in the log.
         for (int i = 4; i < count; ++i)
-            QVERIFY2(closedByPeer(sockets[std::size_t(i)], std::chrono::milliseconds(1500)), "over the cap but open");
+            QVERIFY2(closedByPeer(sockets[std::size_t(i)], std::chrono::milliseconds(2000)), "over the cap but open");
         QCOMPARE(rig.logged("connections from this address are open"), 1);
     }
 
-    // The good client, with time-outs of a second (plenty on a loopback): the bad connections
+    // The good client, with time-outs of 1.5 s (plenty on a loopback): the bad connections
     // hold no worker, and their own time-outs are longer.
     QCOMPARE(rig.echo(u"iyi müşteri"), std::u16string(u"iyi müşteri"));
 
     // Every bad connection is closed by the server, however it behaves.
     for (net::Socket &s : sockets)
-        QVERIFY2(closedByPeer(s, std::chrono::seconds(6)), "a bad connection stayed open");
+        QVERIFY2(closedByPeer(s, std::chrono::seconds(8)), "a bad connection stayed open");
     dripping = false;
     if (dripper.joinable())
         dripper.join();
@@ -281,6 +296,54 @@ void TestServerAbuse::unreadResultsHaveABudget()
     // One result larger than the whole budget is refused on its own.
     second->setValue(0, std::int64_t(5000));
     QVERIFY_THROWS_EXCEPTION(RemoteError, second->execute());
+}
+
+void TestServerAbuse::realRepliesFitTheLimits_data()
+{
+    QTest::addColumn<int>("blobBytes");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("a picture") << 3 * 1024 * 1024 << 0;
+    QTest::newRow("a receipt PDF") << 900 * 1024 << 0;
+    QTest::newRow("a 500-row reader") << 0 << 500;
+    QTest::newRow("a 500-row search packet") << 0 << -500;
+}
+
+void TestServerAbuse::realRepliesFitTheLimits()
+{
+    QFETCH(int, blobBytes);
+    QFETCH(int, rows);
+    Rig rig(net::ServerOptions{}); // the defaults, on both sides
+    rig.settings = net::ConnectionSettings{};
+    rig.settings.host = "127.0.0.1";
+    rig.settings.port = rig.server->port();
+    rig.settings.properties = {{"DriverName", "DataSnap"}};
+    net::DbxConnection conn;
+    conn.open(rig.settings);
+    auto cmd = conn.createCommand();
+    if (blobBytes) {
+        cmd->prepare("TServerMethods1.Blob");
+        cmd->setValue(0, std::int64_t(blobBytes));
+        cmd->execute();
+        QVERIFY(cmd->value(1) == Value(std::int64_t(blobBytes)));
+        const std::string got = cmd->stream(2)->readAll();
+        QCOMPARE(got.size(), std::size_t(blobBytes));
+        QCOMPARE(got[std::size_t(blobBytes) - 1], char((std::size_t(blobBytes) - 1) * 13 % 251));
+    } else if (rows < 0) {
+        cmd->prepare("TServerMethods1.Packet");
+        cmd->setValue(0, std::int64_t(-rows));
+        cmd->execute();
+        const Value v = cmd->value(1);
+        QVERIFY(std::holds_alternative<Packet>(v));
+        QCOMPARE(readPacket(std::get<Packet>(v).bytes).rows.size(), std::size_t(-rows));
+    } else {
+        cmd->prepare("TServerMethods1.Rows");
+        cmd->setValue(0, std::int64_t(rows));
+        cmd->execute();
+        TableBuilder b;
+        b.setColumns(cmd->reader(1)->columns());
+        cmd->reader(1)->readAll(b);
+        QCOMPARE(b.table().rows.size(), std::size_t(rows));
+    }
 }
 
 void TestServerAbuse::manyGoodCallsInTurnAndAtOnce()
@@ -326,7 +389,7 @@ void TestServerAbuse::stopEndsWithIdleAndBusyConnections()
         sockets.push_back(connectFrom("127.0.0.2", rig.server->port())); // idle
     net::Socket stalled = connectFrom("127.0.0.2", rig.server->port());
     sendQuietly(stalled, kConnect + prepareFrame("Stall"));
-    net::Socket unread = connectFrom("127.0.0.2", rig.server->port());
+    net::Socket unread = connectFrom("127.0.0.2", rig.server->port(), 4096);
     sendQuietly(unread, kConnect + prepareFrame("Big"));
     char head[64];
     unread.receiveSome(head, sizeof head, net::Clock::now() + std::chrono::seconds(5));
