@@ -1,14 +1,14 @@
 // The server's request loop as a whole: the input is what one client sends on one connection,
 // served by the real remote methods over a small seeded database. Replies are read and dropped.
 
-#include "core/demodata.h"
-#include "core/store.h"
-#include "core/tservermethods1.h"
-#include "core/yontemkaydi.h"
+#include "server/core/demodata.h"
+#include "server/core/store.h"
+#include "server/core/tservermethods1.h"
+#include "server/core/yontemkaydi.h"
 #include "platform/net/server.h"
 #include "platform/net/socket.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -22,7 +22,7 @@
 namespace {
 
 struct Rig {
-    std::unique_ptr<QCoreApplication> app;
+    std::unique_ptr<QGuiApplication> app; // the demo draws its pictures and PDFs
     QTemporaryDir dir;
     std::unique_ptr<server::Store> store;
     std::unique_ptr<server::TServerMethods1> methods;
@@ -65,10 +65,15 @@ void feed(int fd, const std::uint8_t *data, std::size_t size)
 
 } // namespace
 
+// Fontconfig keeps what it loads for the first text a picture or PDF draws; not ours to free.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     rig = new Rig;
-    rig->app = std::make_unique<QCoreApplication>(*argc, *argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    rig->app = std::make_unique<QGuiApplication>(*argc, *argv);
     rig->store = std::make_unique<server::Store>(rig->dir.filePath(QStringLiteral("fuzz.db")));
     rig->store->migrate();
     server::DemoSecenekleri demo;
