@@ -286,7 +286,7 @@ void TestServerAbuse::unreadResultsHaveABudget()
     } catch (const RemoteError &e) {
         QVERIFY2(std::string(e.what()).find("unread results") != std::string::npos, e.what());
     }
-    // Reading the first one to its end does not free it; closing it does.
+    // Closing the first command gives its share back.
     first.reset();
     second->execute();
     TableBuilder b;
