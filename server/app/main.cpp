@@ -131,8 +131,20 @@ int main(int argc, char **argv)
     QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Seed the demo data into an empty database."));
     QCommandLineOption setupOpt(QStringLiteral("setup-dir"), QStringLiteral("Folder holding KolvexSetup.exe."),
                                 QStringLiteral("dir"));
-    QCommandLineOption threadsOpt(QStringLiteral("threads"), QStringLiteral("Connections served at once (32)."),
+    QCommandLineOption threadsOpt(QStringLiteral("threads"), QStringLiteral("Remote calls served at once (32)."),
                                   QStringLiteral("n"), QStringLiteral("32"));
+    QCommandLineOption maxConnOpt(QStringLiteral("max-connections"),
+                                  QStringLiteral("Remote-method connections open at once (512)."), QStringLiteral("n"),
+                                  QStringLiteral("512"));
+    QCommandLineOption perAddressOpt(QStringLiteral("connections-per-address"),
+                                     QStringLiteral("Connections open at once from one client address (16, 0 = no cap)."),
+                                     QStringLiteral("n"), QStringLiteral("16"));
+    QCommandLineOption idleOpt(QStringLiteral("idle-timeout"),
+                               QStringLiteral("Seconds a connection may wait between requests (30)."), QStringLiteral("s"),
+                               QStringLiteral("30"));
+    QCommandLineOption requestOpt(QStringLiteral("request-timeout"),
+                                  QStringLiteral("Seconds from a request's first byte until its reply is sent (30)."),
+                                  QStringLiteral("s"), QStringLiteral("30"));
     QCommandLineOption accountOpt(QStringLiteral("account"), QStringLiteral("add-user: account number."),
                                   QStringLiteral("n"), QStringLiteral("0"));
     QCommandLineOption repOpt(QStringLiteral("rep"), QStringLiteral("add-user: representative number."),
@@ -161,6 +173,7 @@ int main(int argc, char **argv)
                                    QStringLiteral("file"));
     QCommandLineOption signingKeyOpt(QStringLiteral("signing-key"), QStringLiteral("sign-setup: the private key."),
                                      QStringLiteral("file"));
+    p.addOptions({maxConnOpt, perAddressOpt, idleOpt, requestOpt});
     p.addOptions({dbOpt, portOpt, httpOpt, addrOpt, demoOpt, setupOpt, threadsOpt, accountOpt, repOpt, mailOpt,
                   smtpUrlOpt, smtpFromOpt, mailToOpt, smtpCredOpt, configOpt, dbConnOpt, dbPassOpt, signingKeyOpt});
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve (default) or an admin command."));
@@ -339,6 +352,11 @@ int main(int argc, char **argv)
         opt.address = p.value(addrOpt).toStdString();
         opt.port = quint16(p.value(portOpt).toInt());
         opt.threads = std::max(1, p.value(threadsOpt).toInt());
+        opt.maxConnections = std::max(1, p.value(maxConnOpt).toInt());
+        opt.maxConnectionsPerAddress = std::max(0, p.value(perAddressOpt).toInt());
+        opt.idleTimeout = std::chrono::seconds(std::max(1, p.value(idleOpt).toInt()));
+        opt.requestTimeout = std::chrono::seconds(std::max(1, p.value(requestOpt).toInt()));
+        opt.ioTimeout = std::min<std::chrono::milliseconds>(opt.ioTimeout, opt.requestTimeout);
         opt.log = [](const std::string &s) { logLine(QString::fromStdString(s)); };
         net::Server rpc(registry, opt);
         rpc.start();

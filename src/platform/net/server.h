@@ -1,9 +1,11 @@
 #pragma once
-// The server side of the protocol: a listener whose connections are served by a fixed pool of
-// worker threads, each running the strict request loop for one connection at a time.
+// The server side of the protocol. One poller thread accepts connections and watches those
+// that wait (for a request, or for the peer to take a reply); a fixed pool of worker threads
+// serves a connection while its bytes arrive and hands it back to the poller when it waits.
 
 #include "platform/datasnap/limits.h"
 #include "platform/net/servermethods.h"
+#include "platform/net/socket.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,26 +24,33 @@ enum class Fault {
     DropMidReply // send half of the reply, then close
 };
 
-// Smaller than a client's defaults: requests of server methods are small, and every
-// connection may hold one.
+// Smaller than a client's defaults: requests of server methods are small (a search text, a
+// session record, a cart line), and every connection may hold one.
 inline dsnap::Limits requestLimits()
 {
     dsnap::Limits l;
-    l.maxFrameBytes = 32u * 1024 * 1024;
-    l.maxValueBytes = 64u * 1024 * 1024;
-    l.maxStringBytes = 8u * 1024 * 1024;
+    l.maxFrameBytes = 4u * 1024 * 1024;
+    l.maxValueBytes = 4u * 1024 * 1024;
+    l.maxStringBytes = 1u * 1024 * 1024;
+    l.maxPacketBytes = 4u * 1024 * 1024;
     return l;
 }
 
 struct ServerOptions {
     std::string address = "127.0.0.1";
     std::uint16_t port = 0;          // 0: any free port (see Server::port())
-    int threads = 8;                 // worker threads = connections served at the same time
-    int maxPendingConnections = 64;  // accepted connections waiting for a worker; more are refused
-    std::chrono::milliseconds idleTimeout{std::chrono::minutes(5)}; // between requests
-    std::chrono::milliseconds ioTimeout{std::chrono::seconds(30)};  // inside a request or a reply
+    int threads = 8;                 // worker threads = calls served at the same time
+    int maxConnections = 512;        // open at once; more are closed at once
+    int maxConnectionsPerAddress = 16; // open at once from one client address (0: no cap)
+    int maxPendingConnections = 64;  // no longer used: waiting connections hold no worker
+    std::chrono::milliseconds idleTimeout{std::chrono::seconds(30)};    // between requests
+    std::chrono::milliseconds requestTimeout{std::chrono::seconds(30)}; // first byte of a request to its reply sent
+    std::chrono::milliseconds ioTimeout{std::chrono::seconds(30)};      // without progress inside a request
     int maxOpenCommands = 256;       // per connection
     int maxOpenReaders = 64;         // per connection
+    // Per connection: bytes of results the client has not read yet (open readers' tables,
+    // rest of large out values); a call whose results would exceed it is refused.
+    std::size_t maxUnreadBytes = 64u * 1024 * 1024;
     // Per connection: what one request may hold (a client's frames and the values it sends).
     dsnap::Limits limits = requestLimits();
     // Sizes our replies use; any value a client must accept.
@@ -70,6 +79,9 @@ public:
     std::uint16_t port() const;
     // Connections currently open (served or waiting).
     int connectionCount() const;
+    // Serves one already connected socket on the calling thread until it ends, with the same
+    // request loop, limits and time-outs as an accepted connection; start() is not needed.
+    void serve(Socket socket);
 
     struct Impl; // defined in server.cpp
 

@@ -1,6 +1,7 @@
 #include "platform/net/socket.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -97,6 +98,7 @@ Socket Socket::connectTo(const std::string &host, std::uint16_t port, std::chron
         setNonBlocking(fd, false);
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        s.setKeepAlive(std::chrono::seconds(60));
         ::freeaddrinfo(list);
         return s;
     }
@@ -146,6 +148,53 @@ std::size_t Socket::receiveSome(void *buffer, std::size_t capacity, Clock::time_
     }
 }
 
+std::size_t Socket::trySend(const void *data, std::size_t n)
+{
+    while (true) {
+        if (m_fd < 0)
+            throw NetError(NetError::Kind::Closed, "the connection is closed");
+        const ssize_t w = ::send(m_fd, data, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (w >= 0)
+            return std::size_t(w);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        throw NetError(NetError::Kind::Closed, std::string("Write error: ") + std::strerror(errno));
+    }
+}
+
+std::ptrdiff_t Socket::tryReceive(void *buffer, std::size_t capacity)
+{
+    while (true) {
+        if (m_fd < 0)
+            throw NetError(NetError::Kind::Closed, "the connection is closed");
+        const ssize_t r = ::recv(m_fd, buffer, capacity, MSG_DONTWAIT);
+        if (r >= 0)
+            return r;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return -1;
+        throw NetError(NetError::Kind::Closed, std::string("Read error: ") + std::strerror(errno));
+    }
+}
+
+void Socket::setKeepAlive(std::chrono::seconds idle)
+{
+    if (m_fd < 0)
+        return;
+    // Not every socket is TCP (a socketpair in tests): failures are harmless.
+    int one = 1;
+    if (::setsockopt(m_fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one) != 0)
+        return;
+    int secs = int(std::max<std::int64_t>(1, idle.count()));
+    int interval = 10, count = 5;
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_KEEPIDLE, &secs, sizeof secs);
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
 void Socket::shutdown()
 {
     if (m_fd >= 0)
@@ -171,6 +220,13 @@ std::string Socket::peerName() const
                       NI_NUMERICHOST | NI_NUMERICSERV) != 0)
         return "?";
     return std::string(host) + ":" + serv;
+}
+
+std::string Socket::peerAddress() const
+{
+    const std::string name = peerName();
+    const std::size_t colon = name.rfind(':');
+    return colon == std::string::npos ? name : name.substr(0, colon);
 }
 
 void Listener::listen(const std::string &address, std::uint16_t port, int backlog)
@@ -215,12 +271,21 @@ Socket Listener::accept(std::chrono::milliseconds timeout)
 {
     if (m_fd < 0 || !waitFor(m_fd, POLLIN, Clock::now() + timeout))
         return Socket();
+    return acceptNow();
+}
+
+Socket Listener::acceptNow()
+{
+    if (m_fd < 0)
+        return Socket();
     const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
         return Socket();
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return Socket(fd);
+    Socket s(fd);
+    s.setKeepAlive(std::chrono::seconds(60));
+    return s;
 }
 
 void Listener::close()

@@ -42,10 +42,19 @@ public:
     void sendAll(const std::string &bytes, Clock::time_point deadline) { sendAll(bytes.data(), bytes.size(), deadline); }
     // Receives what is there (at least one byte) before the deadline; 0 when the peer closed.
     std::size_t receiveSome(void *buffer, std::size_t capacity, Clock::time_point deadline);
+    // Without waiting: the bytes sent (0 when the send buffer is full); throws NetError when
+    // the connection is gone.
+    std::size_t trySend(const void *data, std::size_t n);
+    // Without waiting: the bytes received, 0 when the peer closed, -1 when nothing is there.
+    std::ptrdiff_t tryReceive(void *buffer, std::size_t capacity);
+    // TCP keep-alive probes after `idle` without traffic, so that vanished peers are noticed.
+    void setKeepAlive(std::chrono::seconds idle);
     // Wakes up a thread blocked in this socket (server stop); the socket stays allocated.
     void shutdown();
     void close();
     std::string peerName() const;
+    // The peer's address without its port ("?" when unknown).
+    std::string peerAddress() const;
 
 private:
     int m_fd = -1;
@@ -64,6 +73,9 @@ public:
     std::uint16_t port() const { return m_port; }
     // Waits up to `timeout` for a connection; an invalid Socket when none came.
     Socket accept(std::chrono::milliseconds timeout);
+    // Takes a waiting connection without waiting; an invalid Socket when none is there.
+    Socket acceptNow();
+    int fd() const { return m_fd; }
     void close();
 
 private:
