@@ -101,8 +101,14 @@ int main(int argc, char **argv)
     QCommandLineOption smtpCredOpt(QStringLiteral("smtp-credentials"),
                                    QStringLiteral("File with the relay's user and password (mode 600)."),
                                    QStringLiteral("file"));
+    QCommandLineOption partialOpt(QStringLiteral("accept-partial-records"),
+                                  QStringLiteral("Accept session records that carry only a user number (unsafe)."));
+    QCommandLineOption bindingOpt(QStringLiteral("address-binding"),
+                                  QStringLiteral("Methods without a session record: off, log or strict (strict)."),
+                                  QStringLiteral("mode"), QStringLiteral("strict"));
     p.addOptions({dbOpt, portOpt, httpOpt, addrOpt, demoOpt, setupOpt, threadsOpt, accountOpt, repOpt, mailOpt,
                   smtpUrlOpt, smtpFromOpt, mailToOpt, smtpCredOpt});
+    p.addOptions({partialOpt, bindingOpt});
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve (default) or an admin command."));
     p.process(app);
 
@@ -131,6 +137,9 @@ int main(int argc, char **argv)
         }
         posta = std::move(a);
     }
+    const std::optional<server::erisim::BaglamaKipi> baglama = server::erisim::baglamaKipi(p.value(bindingOpt));
+    if (!baglama)
+        return fail(QStringLiteral("--address-binding must be off, log or strict"));
     try {
         server::Store store(p.value(dbOpt));
         store.migrate();
@@ -193,6 +202,17 @@ int main(int argc, char **argv)
         logLine(QStringLiteral("database: ") + store.describe());
 
         server::TServerMethods1 methods(store);
+        {
+            server::erisim::Ayarlar erisimAyari;
+            erisimAyari.eksikKayit = p.isSet(partialOpt);
+            erisimAyari.baglama = *baglama;
+            methods.bekci().setAyarlar(erisimAyari);
+            methods.bekci().setLog(logLine);
+            if (erisimAyari.eksikKayit)
+                logLine(QStringLiteral("WARNING: --accept-partial-records: session records are trusted on their user"
+                                       " number alone; anyone who can reach the port can act as any user"));
+            logLine(QStringLiteral("address binding: %1").arg(server::erisim::baglamaKipiAdi(*baglama)));
+        }
         const QHostAddress address(p.value(addrOpt));
         std::unique_ptr<server::WebSitesi> web;
         const int httpPort = p.value(httpOpt).toInt();
