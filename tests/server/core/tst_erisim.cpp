@@ -14,8 +14,10 @@
 
 #include <QtTest>
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 using server::erisim::BaglamaKipi;
 using testsupport::StokTanimi;
@@ -447,6 +449,41 @@ private Q_SLOTS:
         QCOMPARE(sayisi(s["KALAN"]), 7.0);
     }
 
+    // The balloon counts of an account the user may not work for stay 0.
+    void balonSayilari()
+    {
+        auto p = vekil();
+        TSonucBilgisi r = istemciKaydi(*p->BuyukGetir(a.bilgisayarId), a.bilgisayarId);
+        const auto sepetSayisi = [&] {
+            TDBXReader *balon = p->BalonGetir(r);
+            return balon && balon->Next() ? balon->Value(0).AsVariant().toInt() : -1;
+        };
+        QCOMPARE(sepetSayisi(), 1);
+        r.CARINO = b.carino;
+        QCOMPARE(sepetSayisi(), 0);
+    }
+
+    // The opt-out for partial records: a user number is enough, an inactive user is not.
+    void eksikKayitlar()
+    {
+        server::erisim::Ayarlar ay;
+        ay.eksikKayit = true;
+        sunucu->yontemler().bekci().setAyarlar(ay);
+        auto p = vekil();
+        TSonucBilgisi yalniz;
+        yalniz.Sirano = a.kullanici;
+        yalniz.CARINO = a.carino;
+        QVERIFY(p->SepetEkle2(yalniz, a.carino, stokno, {}, {}, 1, 20, 0, 0, 0, 0, 0, 0, 0) > 0);
+        // A partial record binds no address.
+        Arayan iki(*sunucu, "127.0.0.2");
+        QVERIFY(!iki.veriVar("SepetVer2", {sayi(a.carino)}));
+        QVERIFY(iki.veriVar("SepetHepsiniSil", {kayit(yalniz)}));
+        sunucu->veri().sepet(a.carino, stokno, 1);
+        QVERIFY(!iki.veriVar("SepetVer2", {sayi(a.carino)}));
+        sunucu->veri().sql(QStringLiteral("UPDATE kullanicilar SET aktif = 0 WHERE sirano = ?"), {a.kullanici});
+        QVERIFY_THROWS_EXCEPTION(std::exception, p->SepetHepsiniSil(yalniz));
+    }
+
     // The login's answer to an unknown ID carries nothing of any user; after the allowed misses
     // of a minute an address is slowed, another is not.
     void tahminSiniri()
@@ -473,6 +510,50 @@ private Q_SLOTS:
         std::lock_guard lock(m);
         QCOMPARE(gecikmeler[QStringLiteral("127.0.0.1")], (std::vector<qint64>{250, 500, 1000, 2000}));
         QVERIFY(!gecikmeler.count(QStringLiteral("127.0.0.2")));
+    }
+
+    // With two slowed logins of an address under way, a third from there is refused before the
+    // look-up (a known ID too); another address logs in.
+    void bekleyenSiniri()
+    {
+        std::mutex m;
+        std::condition_variable cv;
+        bool birak = false;
+        int bekleyen = 0;
+        sunucu->yontemler().bekci().setBekle([&](const QString &, std::chrono::milliseconds) {
+            std::unique_lock lock(m);
+            ++bekleyen;
+            cv.notify_all();
+            cv.wait(lock, [&] { return birak; });
+        });
+        Arayan bir(*sunucu, "127.0.0.1");
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!bir.giris(QStringLiteral("PC-YOK-%1").arg(i)).Varmi);
+        std::vector<std::thread> yavaslar;
+        const auto bitir = qScopeGuard([&] {
+            {
+                std::lock_guard lock(m);
+                birak = true;
+            }
+            cv.notify_all();
+            for (std::thread &t : yavaslar)
+                t.join();
+        });
+        for (int i = 0; i < 2; ++i)
+            yavaslar.emplace_back([this, i] {
+                try {
+                    Arayan x(*sunucu, "127.0.0.1");
+                    x.giris(QStringLiteral("PC-YAVAS-%1").arg(i));
+                } catch (...) {
+                }
+            });
+        {
+            std::unique_lock lock(m);
+            QVERIFY(cv.wait_for(lock, std::chrono::seconds(30), [&] { return bekleyen == 2; }));
+        }
+        QVERIFY_THROWS_EXCEPTION(std::exception, bir.giris(a.bilgisayarId));
+        Arayan iki(*sunucu, "127.0.0.2");
+        QVERIFY(iki.giris(a.bilgisayarId).Varmi);
     }
 };
 
