@@ -212,6 +212,23 @@ private Q_SLOTS:
         sunucu.reset();
     }
 
+    // The IP of a session's peer: the port dropped, IPv4 in IPv6 written as IPv4.
+    void adresler_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("adres");
+        QTest::newRow("IPv4") << "127.0.0.2:50123" << "127.0.0.2";
+        QTest::newRow("IPv6") << "::1:50123" << "::1";
+        QTest::newRow("IPv6 in brackets") << "[2001:db8::5]:9090" << "2001:db8::5";
+        QTest::newRow("IPv4 mapped") << "::ffff:10.1.2.3:40000" << "10.1.2.3";
+    }
+    void adresler()
+    {
+        QFETCH(QString, peer);
+        QFETCH(QString, adres);
+        QCOMPARE(server::erisim::adresi(peer.toStdString()), adres);
+    }
+
     // Each forged or stale record is refused (one text for all), and nothing changes.
     void sahteKayitlar_data()
     {
