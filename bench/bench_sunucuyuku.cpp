@@ -43,6 +43,8 @@ struct Sunucu {
         opt.maxPendingConnections = 256;
         rpc = std::make_unique<net::Server>(registry, opt);
         rpc->start();
+        // Logged in from loopback, as a client would: its calls without a record are answered.
+        const server::erisim::CagriKapsami giris(methods->bekci(), QStringLiteral("127.0.0.1"), "BuyukGetir");
         oturum = methods->BuyukGetir(QStringLiteral("DEMO-MUSTERI"));
     }
 };

@@ -173,9 +173,15 @@ int main(int argc, char **argv)
                                    QStringLiteral("file"));
     QCommandLineOption signingKeyOpt(QStringLiteral("signing-key"), QStringLiteral("sign-setup: the private key."),
                                      QStringLiteral("file"));
+    QCommandLineOption partialOpt(QStringLiteral("accept-partial-records"),
+                                  QStringLiteral("Accept session records that carry only a user number (unsafe)."));
+    QCommandLineOption bindingOpt(QStringLiteral("address-binding"),
+                                  QStringLiteral("Methods without a session record: off, log or strict (strict)."),
+                                  QStringLiteral("mode"), QStringLiteral("strict"));
     p.addOptions({maxConnOpt, perAddressOpt, idleOpt, requestOpt});
     p.addOptions({dbOpt, portOpt, httpOpt, addrOpt, demoOpt, setupOpt, threadsOpt, accountOpt, repOpt, mailOpt,
                   smtpUrlOpt, smtpFromOpt, mailToOpt, smtpCredOpt, configOpt, dbConnOpt, dbPassOpt, signingKeyOpt});
+    p.addOptions({partialOpt, bindingOpt});
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve (default) or an admin command."));
     // The settings file's options go before the real ones, which win.
     {
@@ -239,6 +245,9 @@ int main(int argc, char **argv)
         }
         posta = std::move(a);
     }
+    const std::optional<server::erisim::BaglamaKipi> baglama = server::erisim::baglamaKipi(p.value(bindingOpt));
+    if (!baglama)
+        return fail(QStringLiteral("--address-binding must be off, log or strict"));
     try {
         // The PostgreSQL password never on the command line, where every user of the machine sees it.
         const server::DatabaseTarget hedef = server::parseLocation(p.value(dbOpt));
@@ -326,6 +335,17 @@ int main(int argc, char **argv)
                     .arg(store.havuzBoyutu()));
 
         server::TServerMethods1 methods(store);
+        {
+            server::erisim::Ayarlar erisimAyari;
+            erisimAyari.eksikKayit = p.isSet(partialOpt);
+            erisimAyari.baglama = *baglama;
+            methods.bekci().setAyarlar(erisimAyari);
+            methods.bekci().setLog(logLine);
+            if (erisimAyari.eksikKayit)
+                logLine(QStringLiteral("WARNING: --accept-partial-records: session records are trusted on their user"
+                                       " number alone; anyone who can reach the port can act as any user"));
+            logLine(QStringLiteral("address binding: %1").arg(server::erisim::baglamaKipiAdi(*baglama)));
+        }
         const QHostAddress address(p.value(addrOpt));
         std::unique_ptr<server::WebSitesi> web;
         const int httpPort = p.value(httpOpt).toInt();

@@ -55,11 +55,13 @@ int gidenKutusu(Store &store, const QString &tur, const QStringList &v, const QS
 ResultTable balonlar(Store &store, const TSonucBilgisi &oturum)
 {
     const erisim::Kullanici u = erisim::kullanici(store, oturum);
+    // The counts of an account the user may not work for are not his to see.
+    const int carino = erisim::cariErisimi(store, u, oturum.CARINO) ? oturum.CARINO : 0;
     ResultTable t = tablo({{"SEPET", K::Int32}, {"YENI", K::Int32}, {"KAMPANYA", K::Int32}, {"DUYURU", K::Int32},
                            {"BAKIYE", K::Double}});
     QSqlDatabase d = store.db();
     const int r = t.appendRow();
-    t.set(r, 0, scalar(d, QStringLiteral("SELECT COUNT(*) FROM sepet WHERE carino = ?"), {oturum.CARINO}, 0));
+    t.set(r, 0, scalar(d, QStringLiteral("SELECT COUNT(*) FROM sepet WHERE carino = ?"), {carino}, 0));
     t.set(r, 1, scalar(d, QStringLiteral("SELECT COUNT(*) FROM stoklar WHERE yeni <> 0"), {}, 0));
     t.set(r, 2, u.musteriTipi == 4 ? QVariant(0)
                                    : scalar(d, QStringLiteral("SELECT COUNT(*) FROM stoklar WHERE kampfiyat > 0"), {}, 0));
@@ -68,7 +70,7 @@ ResultTable balonlar(Store &store, const TSonucBilgisi &oturum)
                        QStringLiteral("SELECT COALESCE(SUM(l.kalan), 0) FROM siparis_satirlari l"
                                       " JOIN siparisler o ON o.idno = l.idno WHERE o.carino = ? AND %1")
                            .arg(QLatin1String(kSiparisAcik)),
-                       {oturum.CARINO}, 0.0));
+                       {carino}, 0.0));
     return t;
 }
 

@@ -40,7 +40,7 @@ constexpr int kKopyalananKolon = 19;
 } // namespace
 
 ResultTable stokListesi(Store &store, const QString &where, const QVariantList &whereParams, int carino,
-                        bool kampanyaVar, int limit)
+                        bool kampanyaVar, int limit, bool miktarlar)
 {
     QSqlDatabase d = store.db();
     // The account's discounts and price list; an unknown account gets list prices.
@@ -102,9 +102,14 @@ ResultTable stokListesi(Store &store, const QString &where, const QVariantList &
         t.set(r, QStringLiteral("INDIRIM"), f.indirim);
         for (int i = 0; i < 4; ++i)
             t.set(r, QStringLiteral("IND%1").arg(i + 1), f.isk[size_t(i)]);
-        t.set(r, QStringLiteral("KALAN"), kalan);
-        t.set(r, QStringLiteral("ALINANSIPARIS"), q.value(29));
-        t.set(r, QStringLiteral("VERILENSIPARIS"), q.value(26));
+        if (miktarlar) {
+            t.set(r, QStringLiteral("KALAN"), kalan);
+            t.set(r, QStringLiteral("ALINANSIPARIS"), q.value(29));
+            t.set(r, QStringLiteral("VERILENSIPARIS"), q.value(26));
+        } else {
+            for (const char *ad : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
+                t.set(r, QString::fromLatin1(ad), 0.0);
+        }
     });
 }
 
@@ -116,21 +121,24 @@ ResultTable stokAra(Store &store, const QString &kod, const TSonucBilgisi &bilgi
     if (params.isEmpty())
         where = QStringLiteral("1=0"); // nothing to look for
     const int limit = store.setting(QStringLiteral("arama_siniri"), QStringLiteral("500")).toInt();
-    // Prices of an account the user may not work for are not shown: list prices instead.
-    const int carino = erisim::cariErisimi(store, u, bilgi.CARINO) ? bilgi.CARINO : 0;
-    return stokListesi(store, where, params, carino, u.musteriTipi != 4, std::max(1, limit));
+    // A customer always gets his own account's prices; a representative those of an account he
+    // may work for, list prices for any other.
+    const int carino = !u.temsilci()                               ? u.carino
+                       : erisim::cariErisimi(store, u, bilgi.CARINO) ? bilgi.CARINO
+                                                                     : 0;
+    return stokListesi(store, where, params, carino, u.musteriTipi != 4, std::max(1, limit), u.temsilci());
 }
 
 ResultTable yeniler(Store &store, int carino)
 {
-    return stokListesi(store, QStringLiteral("s.yeni <> 0"), {}, carino, true, 100000);
+    return stokListesi(store, QStringLiteral("s.yeni <> 0"), {}, carino, true, 100000, erisim::miktarGorur(store));
 }
 
 ResultTable kampanyalilar(Store &store, int carino, int satici)
 {
     // Users of type 4 are not offered campaigns.
     const QString where = satici == 4 ? QStringLiteral("1=0") : QStringLiteral("s.kampfiyat > 0");
-    return stokListesi(store, where, {}, carino, true, 100000);
+    return stokListesi(store, where, {}, carino, true, 100000, erisim::miktarGorur(store));
 }
 
 QByteArray resim(Store &store, int stokno, qint64 &boy)

@@ -9,9 +9,10 @@ namespace server::katalog {
 
 // The parts matching where (on stoklar as s), priced for the account: its price list,
 // account prices, discounts per brand or its own, and campaigns when kampanyaVar. An unknown
-// account gets list prices. Ordered by code, at most limit rows.
+// account gets list prices. Ordered by code, at most limit rows. Without miktarlar the stock
+// quantities (KALAN, ALINANSIPARIS, VERILENSIPARIS) are 0: they are for representatives.
 ResultTable stokListesi(Store &store, const QString &where, const QVariantList &whereParams, int carino,
-                        bool kampanyaVar, int limit);
+                        bool kampanyaVar, int limit, bool miktarlar = true);
 
 // StokAraGetir: every word of kod in the part's search key, at most arama_siniri rows.
 ResultTable stokAra(Store &store, const QString &kod, const TSonucBilgisi &bilgi);

@@ -47,9 +47,11 @@ QByteArray raporGetir(Store &store, QDate bugun, int raporno, int idno, int cari
                       QDate tarih1, QDate tarih2, qint64 &size)
 {
     size = 0;
-    TSonucBilgisi oturum;
-    oturum.Sirano = idno;
-    const erisim::Kullanici u = erisim::kullanici(store, oturum);
+    // idno is the caller: an unknown or inactive user gets nothing.
+    const std::optional<erisim::Kullanici> kim = erisim::kullaniciNo(store, idno);
+    if (!kim)
+        return {};
+    const erisim::Kullanici &u = *kim;
     if (!tarih1.isValid())
         tarih1 = bugun;
     if (!tarih2.isValid())

@@ -1,6 +1,7 @@
 #include "tservermethods1.h"
 
 #include "ekstre.h"
+#include "erisim.h"
 #include "gecmis.h"
 #include "giris.h"
 #include "icerik.h"
@@ -26,7 +27,7 @@ QDate TServerMethods1::bugun() const
 
 TSonucBilgisi TServerMethods1::BuyukGetir(const QString &idsi)
 {
-    return giris::oturumBilgisi(m_store, idsi);
+    return erisim::giris([&] { return giris::oturumBilgisi(m_store, idsi); });
 }
 
 // ---- Catalogue ---------------------------------------------------------------------------
@@ -38,12 +39,12 @@ ResultTable TServerMethods1::StokAraGetir(const QString &kod, const TSonucBilgis
 
 ResultTable TServerMethods1::YenilerVer2(int carino)
 {
-    return katalog::yeniler(m_store, carino);
+    return katalog::yeniler(m_store, erisim::hesap(m_store, carino));
 }
 
 ResultTable TServerMethods1::KampanyaliVer2(int cario, int satici)
 {
-    return katalog::kampanyalilar(m_store, cario, satici);
+    return katalog::kampanyalilar(m_store, erisim::hesap(m_store, cario), satici);
 }
 
 QByteArray TServerMethods1::ResimVer5(int stokno, qint64 &boy)
@@ -55,7 +56,7 @@ QByteArray TServerMethods1::ResimVer5(int stokno, qint64 &boy)
 
 ResultTable TServerMethods1::SepetVer2(int carino)
 {
-    return sepet::satirlar(m_store, carino);
+    return sepet::satirlar(m_store, erisim::hesap(m_store, carino));
 }
 
 int TServerMethods1::SepetEkle2(const TSonucBilgisi &bilgim, int carino, int stokno, const QString & /*barkod*/,
@@ -85,7 +86,7 @@ int TServerMethods1::SepetHepsiniSil(const TSonucBilgisi &bilgi)
 
 void TServerMethods1::SepetSecimGuncelle(int sirano, int secim)
 {
-    sepet::secimGuncelle(m_store, sirano, secim);
+    sepet::secimGuncelle(m_store, erisim::sepetSatiri(m_store, sirano), secim);
 }
 
 ResultTable TServerMethods1::TeslimVer()
@@ -113,57 +114,57 @@ bool TServerMethods1::SiparisKaydet(const TSonucBilgisi &BB, int _carino, int _t
 
 ResultTable TServerMethods1::OncekiSiparisler(int carino)
 {
-    return gecmis::siparisler(m_store, carino);
+    return gecmis::siparisler(m_store, erisim::hesap(m_store, carino));
 }
 
 ResultTable TServerMethods1::SiparisAyrintisi2(int carino, int idnosu)
 {
-    return gecmis::siparisAyrintisi(m_store, carino, idnosu);
+    return gecmis::siparisAyrintisi(m_store, erisim::hesap(m_store, carino), idnosu);
 }
 
 TSiparisDipAyrinti TServerMethods1::SiparisAytintisiDip(int carino, int siranosu)
 {
-    return gecmis::siparisNotlari(m_store, carino, siranosu);
+    return gecmis::siparisNotlari(m_store, carino, erisim::siparis(m_store, siranosu));
 }
 
 ResultTable TServerMethods1::TumSiparislerVer(int carino, int stokno)
 {
-    return gecmis::tumSiparisler(m_store, carino, stokno);
+    return gecmis::tumSiparisler(m_store, erisim::hesap(m_store, carino), stokno);
 }
 
 ResultTable TServerMethods1::CariEkstreVer(int carino)
 {
-    return ekstre::hareketler(m_store, carino);
+    return ekstre::hareketler(m_store, erisim::hesap(m_store, carino));
 }
 
 ResultTable TServerMethods1::FaturaGetir(int carino, int idnosu)
 {
-    return ekstre::fatura(m_store, carino, idnosu);
+    return ekstre::fatura(m_store, erisim::hesap(m_store, carino), idnosu);
 }
 
 ResultTable TServerMethods1::FaturaAltGetir(int idnosu)
 {
-    return ekstre::faturaAlti(m_store, idnosu);
+    return ekstre::faturaAlti(m_store, erisim::hareket(m_store, idnosu));
 }
 
 ResultTable TServerMethods1::Tahsilat(int idnosu)
 {
-    return ekstre::tahsilat(m_store, idnosu);
+    return ekstre::tahsilat(m_store, erisim::hareket(m_store, idnosu));
 }
 
 int TServerMethods1::SanalposSiranoVer(int idnosu)
 {
-    return ekstre::sanalposSirano(m_store, idnosu);
+    return ekstre::sanalposSirano(m_store, erisim::hareket(m_store, idnosu));
 }
 
 QByteArray TServerMethods1::SAnalPosPdfVer(int sirano, qint64 &boy)
 {
-    return ekstre::sanalposMakbuzu(m_store, sirano, boy);
+    return ekstre::sanalposMakbuzu(m_store, erisim::makbuz(m_store, sirano), boy);
 }
 
 ResultTable TServerMethods1::BakiyelerVer2(int carino)
 {
-    return gecmis::bakiyeler(m_store, carino);
+    return gecmis::bakiyeler(m_store, erisim::hesap(m_store, carino));
 }
 
 int TServerMethods1::BakiyeDuzenle(const TSonucBilgisi &k, int stokno, int /*sepetsirano*/, int siparissirano,
@@ -210,7 +211,8 @@ TTusSonuclari TServerMethods1::TusSonuclariVer(const TSonucBilgisi &bil)
 QByteArray TServerMethods1::RaporGetir(int raporno, int /*bolum*/, int idno, int carino, const QString &saticiadi,
                                        QDate tarih1, QDate tarih2, qint64 &size)
 {
-    return raporlar::raporGetir(m_store, bugun(), raporno, idno, carino, saticiadi, tarih1, tarih2, size);
+    return raporlar::raporGetir(m_store, bugun(), raporno, erisim::kullaniciNumarasi(m_store, idno), carino, saticiadi,
+                                tarih1, tarih2, size);
 }
 
 ResultTable TServerMethods1::RaporAlinanSiparisler(const TSonucBilgisi &bilgi, QDate tarih1, QDate tarih2)
@@ -267,17 +269,17 @@ TAcilisEkranlariki TServerMethods1::AcilisEkranlarVer2()
 
 QString TServerMethods1::CariDurumVer(int carino)
 {
-    return ekstre::bakiyeYazisi(m_store, carino);
+    return ekstre::bakiyeYazisi(m_store, erisim::hesap(m_store, carino));
 }
 
 QString TServerMethods1::CariVadeGunGecmismiBul(int carino)
 {
-    return ekstre::vadesiGecmis(m_store, bugun(), carino);
+    return ekstre::vadesiGecmis(m_store, bugun(), erisim::hesap(m_store, carino));
 }
 
 TMobilCariBilgisi TServerMethods1::MobilCariBilgisiGetir(int sirano, const QString &_idsi)
 {
-    return icerik::cariKarti(m_store, sirano, _idsi);
+    return icerik::cariKarti(m_store, erisim::hesap(m_store, sirano), erisim::bilgisayar(m_store, _idsi));
 }
 
 int TServerMethods1::MailGonserCari(const QString &idsi, const QString &baslik, const QString &firmaadi,

@@ -5,8 +5,11 @@
 //
 // This class is only the front: each method hands over to the area that does the work, named
 // by the namespace it calls (katalog:: lives in katalog.h/.cpp, and so on). Who may do what is
-// decided in erisim.h.
+// decided in erisim.h: the methods without a session record pass the numbers they are given
+// through erisim's address rule (erisim::hesap and its kin), which turns a number the caller
+// may not see into 0, that is nothing.
 
+#include "erisim.h"
 #include "ortak.h"
 #include "resulttable.h"
 #include "store.h"
@@ -105,6 +108,8 @@ public:
                              const QString &mail, const QString &kargoambar, const QString &konu);
 
     Store &store() { return m_store; }
+    // Address bindings and the login's guess limit of the wire calls.
+    erisim::Bekci &bekci() { return m_bekci; }
 
     // Today's date for overdue checks and the reports' default day; tests move it.
     void setBugun(QDate d) { m_bugun = d; }
@@ -112,6 +117,7 @@ public:
 
 private:
     Store &m_store;
+    erisim::Bekci m_bekci;
     QDate m_bugun;
 };
 

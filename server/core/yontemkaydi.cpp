@@ -1,5 +1,7 @@
 #include "yontemkaydi.h"
 
+#include "erisim.h"
+
 #include "remote/records/records.h"
 
 #include "platform/datasnap/packet.h"
@@ -228,6 +230,8 @@ private:
                   [kisa, tam, secenek = m_secenek, &store = m_m.store(), &m = m_m, yontem, tablo](CallContext &c) {
                       if (secenek.kanca)
                           secenek.kanca(kisa);
+                      // The caller's address for the access rules of this call.
+                      const erisim::CagriKapsami cagri(m.bekci(), erisim::adresi(c.session().peer), kisa.c_str());
                       try {
                           const Store::Kira kira(store); // one pool connection for the call
                           cagir(c, m, yontem, tablo, std::index_sequence_for<A...>{});

@@ -69,7 +69,7 @@ private Q_SLOTS:
 
         TForm1 form;
         form.girisDialogu = [&](TForm1 &f) {
-            f.sbilgi = sunucu.veri().oturum(QStringLiteral("DEMO-MUSTERI"));
+            f.sbilgi = sunucu.girisYap(QStringLiteral("DEMO-MUSTERI"));
             f.sbilgi.Disip = QStringLiteral("85.105.1.2");
             return true;
         };

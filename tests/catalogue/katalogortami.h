@@ -72,7 +72,7 @@ public:
     void oturumAc(int musteriTipi = 3, const std::vector<std::pair<QString, double>> &sepetSatirlari = {})
     {
         const auto m = sunucu.veri().musteri(QStringLiteral("DENEME OTOMOTİV"), sepetSatirlari, musteriTipi);
-        sbilgi = m.oturum;
+        sbilgi = sunucu.girisYap(m.bilgisayarId);
         sepetSiranolari = m.sepetSatirlari;
     }
 

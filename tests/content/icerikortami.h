@@ -24,7 +24,7 @@ public:
         m_bekleme = BaglantiBeklemesiAyarla([](std::chrono::milliseconds) {});
         UzakBildirimleriniKur();
         const auto m = sunucu.veri().musteri(QStringLiteral("YILDIZ OTO"), {{QStringLiteral("FB-1"), 2}});
-        sbilgi = m.oturum;
+        sbilgi = sunucu.girisYap(m.bilgisayarId);
     }
     ~IcerikOrtami()
     {

@@ -47,10 +47,10 @@ public:
             const int satici = v.satici(QStringLiteral("Ahmet Yılmaz"));
             const int cari = v.cari(QStringLiteral("120.001"), QStringLiteral("YILDIZ OTO YEDEK PARÇA"), satici);
             v.kullanici(QStringLiteral("TEMSILCI"), musteriTipi, 0, satici, QStringLiteral("PC-T"));
-            sbilgi = v.oturum(QStringLiteral("PC-T"));
+            sbilgi = sunucu.girisYap(QStringLiteral("PC-T"));
             sbilgi.CARINO = cari;
         } else {
-            sbilgi = v.musteri(QStringLiteral("YILDIZ OTO YEDEK PARÇA"), {}, musteriTipi).oturum;
+            sbilgi = sunucu.girisYap(v.musteri(QStringLiteral("YILDIZ OTO YEDEK PARÇA"), {}, musteriTipi).bilgisayarId);
         }
         m_teslimat = v.teslimat();
     }

@@ -50,7 +50,7 @@ public:
     void oturumAc(const std::vector<std::pair<QString, double>> &satirlar = {}, int musteriTipi = 3)
     {
         const auto m = sunucu.veri().musteri(QStringLiteral("YILDIZ OTO YEDEK PARÇA"), satirlar, musteriTipi);
-        sbilgi = m.oturum;
+        sbilgi = sunucu.girisYap(m.bilgisayarId);
         siranolar = m.sepetSatirlari;
     }
 

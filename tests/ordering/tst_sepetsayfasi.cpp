@@ -266,6 +266,11 @@ private Q_SLOTS:
         QFETCH(QString, menu);
         QFETCH(QString, mesaj);
         SepetOrtami o;
+        // The cart read after the refusal still shows the lines: without the address binding,
+        // which would hide the account's cart from a user who lost it.
+        server::erisim::Ayarlar baglamasiz;
+        baglamasiz.baglama = server::erisim::BaglamaKipi::Kapali;
+        o.sunucu.yontemler().bekci().setAyarlar(baglamasiz);
         o.oturumAc({{"A1", 2}, {"B2", 3}});
         TSepetSayfasi &s = o.sayfaKur();
         s.ssepetShow();

@@ -31,7 +31,7 @@ public:
         satici = v.satici(QStringLiteral("Ahmet Yılmaz"), QStringLiteral("0532 411 20 31"));
         digerSatici = v.satici(QStringLiteral("Ayşe Demir"));
         v.kullanici(QStringLiteral("TEMSILCI"), musteriTipi, 0, satici, QStringLiteral("PC-T"));
-        bilgi = v.oturum(QStringLiteral("PC-T"));
+        bilgi = sunucu.girisYap(QStringLiteral("PC-T"));
         m_teslimat = v.teslimat();
     }
     ~SatisOrtami()

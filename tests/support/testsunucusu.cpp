@@ -1,5 +1,6 @@
 #include "testsunucusu.h"
 
+#include "core/erisim.h"
 #include "core/yontemkaydi.h"
 
 #include "platform/net/server.h"
@@ -106,6 +107,14 @@ void TestSunucusu::hatalariTemizle()
     std::lock_guard lock(m_mutex);
     m_arizalar.clear();
     m_hatalar.clear();
+}
+
+TSonucBilgisi TestSunucusu::girisYap(const QString &bilgisayarId)
+{
+    const server::erisim::CagriKapsami cagri(m_yontemler.bekci(), host(), "BuyukGetir");
+    TSonucBilgisi s = m_yontemler.BuyukGetir(bilgisayarId);
+    s.BILGISAYARID = bilgisayarId;
+    return s;
 }
 
 int TestSunucusu::cagriSayisi(const QString &yontem) const

@@ -41,6 +41,11 @@ public:
     void hataVer(const QString &yontem, const QString &mesaj); // answer with a server error
     void hatalariTemizle();
 
+    // The login of the client on that computer from 127.0.0.1, as BuyukGetir over the wire does
+    // it: the address is bound to its user, so his calls without a session record are answered.
+    // The session record of that login.
+    TSonucBilgisi girisYap(const QString &bilgisayarId);
+
     // Calls served so far, by bare method name.
     int cagriSayisi(const QString &yontem) const;
 

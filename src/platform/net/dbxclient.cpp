@@ -45,7 +45,7 @@ void DbxConnection::open(const ConnectionSettings &settings)
     m_settings = settings;
     m_reader = FrameReader(FrameReader::Role::Client, settings.codec.limits);
     ++m_session;
-    m_socket = Socket::connectTo(settings.host, settings.port, settings.connectTimeout);
+    m_socket = Socket::connectTo(settings.host, settings.port, settings.connectTimeout, settings.localAddress);
     try {
         // The probe; the server's answer is checked by the frame reader.
         const auto probeDeadline = Clock::now() + settings.connectTimeout;

@@ -31,6 +31,7 @@ namespace net {
 struct ConnectionSettings {
     std::string host = "localhost";
     std::uint16_t port = 211;
+    std::string localAddress; // numeric IPv4 to call from; empty: any
     // Sent with the connect request, in this order; every value is a string.
     std::vector<std::pair<std::string, std::string>> properties;
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(5)};

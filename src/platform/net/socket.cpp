@@ -56,7 +56,8 @@ Socket &Socket::operator=(Socket &&o) noexcept
     return *this;
 }
 
-Socket Socket::connectTo(const std::string &host, std::uint16_t port, std::chrono::milliseconds timeout)
+Socket Socket::connectTo(const std::string &host, std::uint16_t port, std::chrono::milliseconds timeout,
+                         const std::string &localAddress)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -73,6 +74,15 @@ Socket Socket::connectTo(const std::string &host, std::uint16_t port, std::chron
         if (fd < 0)
             continue;
         Socket s(fd);
+        if (!localAddress.empty()) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            if (a->ai_family != AF_INET || ::inet_pton(AF_INET, localAddress.c_str(), &local.sin_addr) != 1 ||
+                ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
+                lastError = "cannot bind " + localAddress;
+                continue;
+            }
+        }
         setNonBlocking(fd, true);
         int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
         if (r != 0 && errno != EINPROGRESS) {

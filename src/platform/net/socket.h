@@ -33,7 +33,9 @@ public:
     Socket &operator=(const Socket &) = delete;
 
     // Resolves host and connects within `timeout` (per address tried); Nagle is switched off.
-    static Socket connectTo(const std::string &host, std::uint16_t port, std::chrono::milliseconds timeout);
+    // A numeric IPv4 localAddress is bound first (tests call from 127.0.0.2).
+    static Socket connectTo(const std::string &host, std::uint16_t port, std::chrono::milliseconds timeout,
+                            const std::string &localAddress = {});
 
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }

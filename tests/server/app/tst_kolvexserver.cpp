@@ -82,6 +82,8 @@ private Q_SLOTS:
         }
         QVERIFY2(m.hasMatch(), qPrintable(log));
         QVERIFY(log.contains(QStringLiteral("DEMO-TEMSILCI")));
+        QVERIFY2(log.contains(QStringLiteral("address binding: strict")), qPrintable(log));
+        QVERIFY(!log.contains(QStringLiteral("accept-partial-records")));
 
         TSQLConnection bag;
         bag.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
@@ -139,6 +141,48 @@ private Q_SLOTS:
         QTest::newRow("not smtp") << (QStringList{"--smtp-url", "http://127.0.0.1:1"} + tam.mid(2)) << 0600
                                   << "smtp://";
     }
+    // The access options: an unknown binding mode stops the start; the chosen mode and the
+    // opt-out of the record check are written to the log.
+    void erisimSecenekleri_data()
+    {
+        QTest::addColumn<QStringList>("secenekler");
+        QTest::addColumn<int>("kod");
+        QTest::addColumn<QString>("satir");
+        QTest::newRow("unknown mode") << QStringList{"--address-binding", "sometimes"} << 1
+                                      << "--address-binding must be off, log or strict";
+        QTest::newRow("log only") << QStringList{"--address-binding", "log"} << 0 << "address binding: log";
+        QTest::newRow("partial records")
+            << QStringList{"--accept-partial-records"} << 0 << "WARNING: --accept-partial-records";
+    }
+    void erisimSecenekleri()
+    {
+        QFETCH(QStringList, secenekler);
+        QFETCH(int, kod);
+        QFETCH(QString, satir);
+        QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(KOLVEX_SERVER_EXE),
+                     QStringList{QStringLiteral("--db"), db(), QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
+                                 QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--http-port"),
+                                 QStringLiteral("0")} +
+                         secenekler);
+        QVERIFY(server.waitForStarted());
+        QString log;
+        QElapsedTimer t;
+        t.start();
+        while (!log.contains(QStringLiteral("remote methods on port")) && t.elapsed() < 60000 &&
+               server.state() == QProcess::Running) {
+            server.waitForReadyRead(500);
+            log += QString::fromUtf8(server.readAll());
+        }
+        if (server.state() == QProcess::Running)
+            server.terminate();
+        QVERIFY(server.waitForFinished(30000));
+        log += QString::fromUtf8(server.readAll());
+        QVERIFY2(log.contains(satir), qPrintable(log));
+        QCOMPARE(server.exitCode(), kod);
+    }
+
     void postaAyarlari()
     {
         QFETCH(QStringList, secenekler);

@@ -99,7 +99,9 @@ private Q_SLOTS:
         teslimat = v.teslimat();
         const int satici = v.satici(QStringLiteral("Ayşe Demir"), QStringLiteral("0533"), QStringLiteral("a@x"));
         v.kullanici(QStringLiteral("YONETICI"), 2, 0, satici, QStringLiteral("PC-Y"));
-        temsilci = v.oturum(QStringLiteral("PC-Y"));
+        // Both log in from this address, as the client does before its other calls.
+        musteri.oturum = sunucu->girisYap(musteri.bilgisayarId);
+        temsilci = sunucu->girisYap(QStringLiteral("PC-Y"));
         bag = std::make_unique<TSQLConnection>();
         bag->SetParam(QStringLiteral("HostName"), sunucu->host());
         bag->SetParam(QStringLiteral("Port"), QString::number(sunucu->port()));
