@@ -175,12 +175,16 @@ private Q_SLOTS:
             server.waitForReadyRead(500);
             log += QString::fromUtf8(server.readAll());
         }
-        if (server.state() == QProcess::Running)
+        const bool calisiyor = server.state() == QProcess::Running;
+        if (calisiyor)
             server.terminate();
-        QVERIFY(server.waitForFinished(30000));
+        QVERIFY(server.state() == QProcess::NotRunning || server.waitForFinished(30000));
         log += QString::fromUtf8(server.readAll());
         QVERIFY2(log.contains(satir), qPrintable(log));
-        QCOMPARE(server.exitCode(), kod);
+        // A refused option ends the start; the others serve until stopped.
+        QCOMPARE(calisiyor, kod == 0);
+        if (!calisiyor)
+            QCOMPARE(server.exitCode(), kod);
     }
 
     void postaAyarlari()
