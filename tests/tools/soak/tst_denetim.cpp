@@ -5,8 +5,8 @@
 #include "support/veriinsasi.h"
 
 #include "core/sepet.h"
-#include "denetim.h"
-#include "hazirlik.h"
+#include "tools/soak/denetim.h"
+#include "tools/soak/hazirlik.h"
 
 #include <QtTest>
 
