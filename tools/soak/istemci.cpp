@@ -365,15 +365,20 @@ std::optional<std::vector<Istemci::SepetSatiri>> Istemci::sepetOkuBir()
 std::optional<std::vector<Istemci::SepetSatiri>> Istemci::sepetOku(bool eklendi)
 {
     std::optional<std::vector<SepetSatiri>> sepet = sepetOkuBir();
-    if (!sepet || !sepet->empty() || (m_model.empty() && !eklendi))
-        return sepet;
     // An empty cart where lines should be: a restarted server no longer knows this address and
-    // answers the calls without a session record empty. The program's user logs in again.
-    m_girisli = false;
-    if (!giris())
-        return std::nullopt;
-    ++m_s.yenidenGiris;
-    return sepetOkuBir();
+    // answers the calls without a session record empty. The program's user logs in again (and
+    // again when the server was killed once more in between).
+    for (int deneme = 0; deneme < 3 && sepet && sepet->empty() && (eklendi || !m_model.empty()); ++deneme) {
+        const int olum0 = m_o.olumler.load();
+        m_girisli = false;
+        if (!giris())
+            return std::nullopt;
+        ++m_s.yenidenGiris;
+        sepet = sepetOkuBir();
+        if (m_o.olumler.load() == olum0)
+            break;
+    }
+    return sepet;
 }
 
 void Istemci::isaretle(const std::vector<SepetSatiri> &satirlar)

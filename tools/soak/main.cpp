@@ -41,12 +41,9 @@ long long ms(Saat::time_point t)
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
-// The loopback address client i calls from: 127.0.0.2 onwards (all of 127/8 is loopback).
-QString yerelAdres(int i)
-{
-    const int n = i + 2;
-    return QStringLiteral("127.%1.%2.%3").arg(n / 65536).arg((n / 256) % 256).arg(n % 256 == 0 ? 1 : n % 256);
-}
+// The loopback address client i calls from: 127.0.0.2 to 127.0.0.251, then 127.0.1.2 … (all of
+// 127/8 is loopback).
+QString yerelAdres(int i) { return QStringLiteral("127.0.%1.%2").arg(i / 250).arg(i % 250 + 2); }
 
 struct Ayarlar {
     int saniye = 120;
