@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 #include <thread>
@@ -272,18 +273,11 @@ int main(int argc, char **argv)
     Saat::time_point sonrakiOlum = bas + std::chrono::seconds(std::uniform_int_distribution<int>(a.oldurmeEnAz, a.oldurmeEnCok)(zar));
     Saat::time_point sonrakiRapor = bas + std::chrono::seconds(10);
     int olumler = 0, cokusler = 0, baslamayan = 0;
-    // External mode: the given processes, measured at the warm-up and at the end.
+    // External mode: the given processes, measured at the warm-up and at the end; the sums
+    // cover those that ran at both (one may have been stopped on purpose).
+    std::map<pid_t, long> hariciIlk;
+    bool hariciOlculdu = false;
     long hariciIsinmis = -1, hariciSon = -1;
-    auto hariciRss = [&]() -> long {
-        long toplam = 0;
-        for (pid_t pid : a.sunucuPidleri) {
-            const long r = rssKb(pid);
-            if (r < 0)
-                return -1; // one stopped: no comparison
-            toplam += r;
-        }
-        return a.sunucuPidleri.empty() ? -1 : toplam;
-    };
     const Saat::time_point hariciIsinma = bas + std::min<std::chrono::seconds>(std::chrono::seconds(30), std::chrono::seconds(a.saniye / 4));
     while (Saat::now() < o.bitis) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -334,8 +328,11 @@ int main(int argc, char **argv)
                 hayatBasi = Saat::now();
                 sonrakiOlum = Saat::now() + std::chrono::seconds(std::uniform_int_distribution<int>(a.oldurmeEnAz, a.oldurmeEnCok)(zar));
             }
-        } else if (hariciIsinmis < 0 && simdi >= hariciIsinma) {
-            hariciIsinmis = hariciRss();
+        } else if (!hariciOlculdu && simdi >= hariciIsinma) {
+            hariciOlculdu = true;
+            for (pid_t pid : a.sunucuPidleri)
+                if (const long r = rssKb(pid); r > 0)
+                    hariciIlk[pid] = r;
         }
         if (simdi >= sonrakiRapor) {
             long cagri = 0, siparis = 0;
@@ -374,7 +371,11 @@ int main(int argc, char **argv)
         sunucu->durdur();
     }
     if (harici)
-        hariciSon = hariciRss();
+        for (const auto &[pid, ilk] : hariciIlk)
+            if (const long r = rssKb(pid); r > 0) {
+                hariciIsinmis = std::max(0L, hariciIsinmis) + ilk;
+                hariciSon = std::max(0L, hariciSon) + r;
+            }
     if (asili > 0) {
         // A client stuck past every time-out: report and leave without waiting for it.
         std::printf("soak: %d of %d clients hung past the deadline\n", asili, a.istemciler);
