@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -278,7 +279,9 @@ int main(int argc, char **argv)
     std::map<pid_t, long> hariciIlk;
     bool hariciOlculdu = false;
     long hariciIsinmis = -1, hariciSon = -1;
-    const Saat::time_point hariciIsinma = bas + std::min<std::chrono::seconds>(std::chrono::seconds(30), std::chrono::seconds(a.saniye / 4));
+    // Warm-up of external servers: a quarter of the run, 10 to 60 s; measured when the run
+    // goes on at least 5 s after it.
+    const Saat::time_point hariciIsinma = bas + std::chrono::seconds(std::clamp(a.saniye / 4, 10, 60));
     while (Saat::now() < o.bitis) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         const Saat::time_point simdi = Saat::now();
@@ -328,7 +331,7 @@ int main(int argc, char **argv)
                 hayatBasi = Saat::now();
                 sonrakiOlum = Saat::now() + std::chrono::seconds(std::uniform_int_distribution<int>(a.oldurmeEnAz, a.oldurmeEnCok)(zar));
             }
-        } else if (!hariciOlculdu && simdi >= hariciIsinma) {
+        } else if (!hariciOlculdu && simdi >= hariciIsinma && o.bitis - simdi >= std::chrono::seconds(5)) {
             hariciOlculdu = true;
             for (pid_t pid : a.sunucuPidleri)
                 if (const long r = rssKb(pid); r > 0)
