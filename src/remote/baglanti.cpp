@@ -86,8 +86,13 @@ void TSQLConnection::Open()
     if (!ok || port <= 0 || port > 65535)
         throw EDBXError(QStringLiteral("Invalid port \"%1\"").arg(Param(QStringLiteral("Port"))));
     s.port = std::uint16_t(port);
-    for (const auto &p : m_params)
-        s.properties.emplace_back(p.first.toStdString(), p.second.toStdString());
+    // LocalAddress picks the address to call from (load tests); it is not sent.
+    for (const auto &p : m_params) {
+        if (p.first.compare(QLatin1String("LocalAddress"), Qt::CaseInsensitive) == 0)
+            s.localAddress = p.second.toStdString();
+        else
+            s.properties.emplace_back(p.first.toStdString(), p.second.toStdString());
+    }
     s.connectTimeout = connectTimeout();
     s.readTimeout = readTimeout();
     s.codec.codePage = KodSayfasi;

@@ -55,7 +55,7 @@ public:
     // Connection parameters in the order they are sent with the connect request. Known names:
     // HostName, Port, CommunicationProtocol, DatasnapContext, DSProxyPort, Filters,
     // ConnectTimeout (milliseconds for one attempt), CommunicationTimeout (milliseconds a call
-    // may wait for its answer).
+    // may wait for its answer). LocalAddress (a numeric IPv4 to call from) is not sent.
     QString Param(const QString &name) const;
     void SetParam(const QString &name, const QString &value);
     const QList<QPair<QString, QString>> &Params() const { return m_params; }
