@@ -384,6 +384,16 @@ int sepetSatiri(Store &store, int sirano)
                       QStringLiteral("cart line %1").arg(sirano));
 }
 
+int sepetSatiriDegisikligi(Store &store, int sirano)
+{
+    const int no = sepetSatiri(store, sirano);
+    const Cagri *c = t_cagri;
+    // Answered as done, a lost mark would put lines the user did not choose into his next order.
+    if (no != sirano && c && bagliKullanicilar(store, *c).empty())
+        throw MethodError(kOturumGecersiz);
+    return no;
+}
+
 int kullaniciNumarasi(Store &store, int sirano)
 {
     const Cagri *c = t_cagri;

@@ -165,6 +165,10 @@ int hareket(Store &store, int idno);           // an account movement (invoice, 
 int siparis(Store &store, int idno);           // an order
 int makbuz(Store &store, int sirano);          // a virtual POS receipt
 int sepetSatiri(Store &store, int sirano);     // a cart line
+// A cart line to change (SepetSecimGuncelle): as sepetSatiri, but a refusal to an address no user
+// is bound to (a restarted server has forgotten it) throws kOturumGecersiz, so that the client
+// logs in again instead of taking the change as made.
+int sepetSatiriDegisikligi(Store &store, int sirano);
 int kullaniciNumarasi(Store &store, int sirano); // a user taken as the caller (reports)
 // The computer ID whose user's account card is asked for; empty when no user bound to the
 // caller's address may see that account.

@@ -86,7 +86,7 @@ int TServerMethods1::SepetHepsiniSil(const TSonucBilgisi &bilgi)
 
 void TServerMethods1::SepetSecimGuncelle(int sirano, int secim)
 {
-    sepet::secimGuncelle(m_store, erisim::sepetSatiri(m_store, sirano), secim);
+    sepet::secimGuncelle(m_store, erisim::sepetSatiriDegisikligi(m_store, sirano), secim);
 }
 
 ResultTable TServerMethods1::TeslimVer()

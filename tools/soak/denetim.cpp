@@ -50,16 +50,20 @@ DenetimSonucu denetle(server::Store &store, const Beklenenler &b)
     // The run's orders by note, and their lines.
     std::map<QString, std::vector<int>> notlar;
     std::map<int, std::vector<Satir>> satirlar;
+    // One query at a time: PostgreSQL's driver drops the rest of a query's rows when the
+    // connection runs another one before they were read.
     {
         QSqlQuery q = run(d, QStringLiteral("SELECT idno, aciklama FROM siparisler WHERE carino IN ") + hesaplar, {desen});
         while (q.next()) {
             notlar[q.value(1).toString()].push_back(q.value(0).toInt());
             satirlar[q.value(0).toInt()];
         }
-        q = run(d,
-                QStringLiteral("SELECT l.idno, l.sepetsirano, l.stokno, l.miktar FROM siparis_satirlari l"
-                               " JOIN siparisler o ON o.idno = l.idno WHERE o.carino IN ") + hesaplar,
-                {desen});
+    }
+    {
+        QSqlQuery q = run(d,
+                          QStringLiteral("SELECT l.idno, l.sepetsirano, l.stokno, l.miktar FROM siparis_satirlari l"
+                                         " JOIN siparisler o ON o.idno = l.idno WHERE o.carino IN ") + hesaplar,
+                          {desen});
         while (q.next())
             satirlar[q.value(0).toInt()].emplace_back(q.value(1).toInt(), q.value(2).toInt(), q.value(3).toDouble());
     }

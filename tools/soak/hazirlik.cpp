@@ -53,13 +53,15 @@ Katalog katalogOku(server::Store &store)
     Katalog k;
     QSqlDatabase d = store.db();
     std::set<QString> gorulen;
-    QSqlQuery q = server::run(d, QStringLiteral("SELECT adi FROM stoklar ORDER BY stokno LIMIT 400"));
-    while (q.next()) {
-        const QString kelime = q.value(0).toString().section(u' ', 0, 0);
-        if (kelime.size() >= 3 && gorulen.insert(kelime).second)
-            k.kelimeler << kelime;
+    {
+        QSqlQuery q = server::run(d, QStringLiteral("SELECT adi FROM stoklar ORDER BY stokno LIMIT 400"));
+        while (q.next()) {
+            const QString kelime = q.value(0).toString().section(u' ', 0, 0);
+            if (kelime.size() >= 3 && gorulen.insert(kelime).second)
+                k.kelimeler << kelime;
+        }
     }
-    q = server::run(d, QStringLiteral("SELECT stokno FROM stok_resimleri ORDER BY stokno LIMIT 100"));
+    QSqlQuery q = server::run(d, QStringLiteral("SELECT stokno FROM stok_resimleri ORDER BY stokno LIMIT 100"));
     while (q.next())
         k.resimli.push_back(q.value(0).toInt());
     return k;

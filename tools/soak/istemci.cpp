@@ -133,7 +133,7 @@ Istemci::Sonuc Istemci::cagir(const char *ad, Fn &&fn)
                 return Sonuc::Tamam;
         } catch (const dsnap::RemoteError &e) {
             // A restarted server may refuse what it no longer knows: the user logs in again.
-            if (QString::fromUtf8(e.what()) == QString::fromUtf8(kOturumGecersiz) &&
+            if (QString::fromUtf8(e.what()).endsWith(QString::fromUtf8(kOturumGecersiz)) &&
                 (m_o.harici || m_o.olumler.load() != m_girisOlumu)) {
                 m_girisli = false;
                 ++m_s.beklenenHatalar;

@@ -82,6 +82,9 @@ bool aralik(const QString &s, int &a, int &b)
 struct Hayat {
     long isinmis = -1;
     long son = -1;
+    Saat::time_point isinmaAni, sonAni;
+    // Measured when it ran at least 5 s after its warm-up.
+    bool olculdu() const { return isinmis > 0 && son > 0 && sonAni - isinmaAni >= std::chrono::seconds(5); }
     double oran() const { return isinmis > 0 ? double(son) / double(isinmis) : 0; }
 };
 
@@ -307,10 +310,15 @@ int main(int argc, char **argv)
             }
             const long rss = rssKb(sunucu->pid());
             if (rss > 0) {
-                if (hayatlar.back().isinmis < 0 && simdi - hayatBasi >= isinma)
-                    hayatlar.back().isinmis = rss;
-                if (hayatlar.back().isinmis > 0)
-                    hayatlar.back().son = rss;
+                Hayat &h = hayatlar.back();
+                if (h.isinmis < 0 && simdi - hayatBasi >= isinma) {
+                    h.isinmis = rss;
+                    h.isinmaAni = simdi;
+                }
+                if (h.isinmis > 0) {
+                    h.son = rss;
+                    h.sonAni = simdi;
+                }
             }
             // No kill in the last seconds: the check runs on a server that had time to serve.
             if (simdi >= sonrakiOlum && simdi < o.bitis - std::chrono::seconds(5)) {
@@ -362,8 +370,10 @@ int main(int argc, char **argv)
     }
     if (!harici && sunucu->calisiyor()) {
         const long rss = rssKb(sunucu->pid());
-        if (rss > 0 && hayatlar.back().isinmis > 0)
+        if (rss > 0 && hayatlar.back().isinmis > 0) {
             hayatlar.back().son = rss;
+            hayatlar.back().sonAni = Saat::now();
+        }
         sunucu->durdur();
     }
     if (harici)
@@ -423,7 +433,7 @@ int main(int argc, char **argv)
     if (!harici) {
         const Hayat *en = nullptr;
         for (const Hayat &h : hayatlar)
-            if (h.isinmis > 0 && h.son > 0 && (!en || h.oran() > en->oran()))
+            if (h.olculdu() && (!en || h.oran() > en->oran()))
                 en = &h;
         if (en) {
             bellek = QStringLiteral("server RSS %1 MB → %2 MB").arg(mb(en->isinmis), mb(en->son));

@@ -187,8 +187,8 @@ long rssKb(pid_t pid)
         const QByteArray satir = f.readLine();
         if (satir.isEmpty())
             break;
-        if (satir.startsWith("VmRSS:"))
-            return satir.mid(6).trimmed().split(' ').value(0).toLong();
+        if (satir.startsWith("RssAnon:"))
+            return satir.mid(8).trimmed().split(' ').value(0).toLong();
     }
     return -1;
 }

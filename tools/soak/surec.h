@@ -45,7 +45,9 @@ int programCalistir(const QString &program, const QStringList &argumanlar, const
 // A free TCP port on 127.0.0.1 (bound and released).
 int bosPort();
 
-// Resident memory of a process in KiB; -1 when it is gone.
+// Resident memory of a process that it allocated itself (RssAnon: heap, stacks, caches), in KiB;
+// -1 when it is gone. File pages (the program, the memory-mapped database) are left out: the
+// kernel shares them and drops and reloads them at will, so they say nothing about a leak.
 long rssKb(pid_t pid);
 
 } // namespace soak

@@ -378,11 +378,26 @@ private Q_SLOTS:
             const bool beklenen = BaglamaKipi(kip) != BaglamaKipi::Siki;
             QVERIFY2(iki.veriVar(ad, girdi) == beklenen, ad);
         }
-        // The cart line's choice: only the bound address changes it in strict mode.
+        // The cart line's choice: only the bound address changes it in strict mode. An address
+        // bound to nobody (as every one is after a restart) is told to log in again, not answered
+        // as if the mark were set; one bound to another user is refused quietly.
         const int satir = a.sepetSatirlari.front();
         const auto sec = [&] { return sunucu->veri().sql(QStringLiteral("SELECT sec FROM sepet WHERE sirano = ?"), {satir}).toInt(); };
-        iki.veriVar("SepetSecimGuncelle", {sayi(satir), sayi(0)});
-        QCOMPARE(sec(), BaglamaKipi(kip) == BaglamaKipi::Siki ? 1 : 0);
+        const bool siki = BaglamaKipi(kip) == BaglamaKipi::Siki;
+        QString hata;
+        try {
+            iki.veriVar("SepetSecimGuncelle", {sayi(satir), sayi(0)});
+        } catch (const dsnap::RemoteError &e) {
+            hata = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(siki ? hata.endsWith(QString::fromUtf8(server::erisim::kOturumGecersiz)) : hata.isEmpty(), qPrintable(hata));
+        QCOMPARE(sec(), siki ? 1 : 0);
+        if (siki) {
+            Arayan uc(*sunucu, "127.0.0.3");
+            QVERIFY(uc.giris(b.bilgisayarId).Varmi);
+            uc.veriVar("SepetSecimGuncelle", {sayi(satir), sayi(0)});
+            QCOMPARE(sec(), 1);
+        }
         bir.veriVar("SepetSecimGuncelle", {sayi(satir), sayi(0)});
         QCOMPARE(sec(), 0);
 

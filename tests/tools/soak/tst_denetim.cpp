@@ -5,8 +5,8 @@
 #include "support/veriinsasi.h"
 
 #include "core/sepet.h"
-#include "denetim.h"
-#include "hazirlik.h"
+#include "tools/soak/denetim.h"
+#include "tools/soak/hazirlik.h"
 
 #include <QtTest>
 
@@ -20,10 +20,18 @@ class TstDenetim : public QObject {
     soak::Beklenenler beklenen;
     int l1 = 0, l2 = 0, l3 = 0;
 
+    // The same cases run a second time on PostgreSQL (KOLVEX_TEST_STORE=postgres).
+    bool postgres() const { return qEnvironmentVariable("KOLVEX_TEST_STORE") == QLatin1String("postgres"); }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        if (postgres() && GeciciVeritabani::postgresAdresi().isEmpty())
+            QSKIP("KOLVEX_TEST_PG is not set: no PostgreSQL cluster for the tests");
+    }
     void init()
     {
-        db = std::make_unique<GeciciVeritabani>();
+        db = std::make_unique<GeciciVeritabani>(postgres());
         VeriInsasi v(db->store());
         const VeriInsasi::Teslimat t = v.teslimat();
         const int a = v.stokNo(QStringLiteral("A-1")), b = v.stokNo(QStringLiteral("B-2"));
@@ -102,11 +110,19 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("INSERT INTO sepet (sirano, carino, stokno, miktar, kdv, fiyat, sec, tarih)"
                                           " SELECT %L1, carino, stokno, miktar, kdv, fiyat, 1, tarih FROM sepet WHERE sirano = %L3")}
             << "cift";
-        QTest::newRow("lines without their order")
-            << QStringList{QStringLiteral("PRAGMA foreign_keys=OFF"),
-                           QStringLiteral("DELETE FROM siparisler WHERE aciklama = 'SOAK T 1-1'"),
-                           QStringLiteral("PRAGMA foreign_keys=ON")}
-            << "yetim";
+        // The foreign key is switched off for the damage (SQLite: per connection; PostgreSQL: the
+        // constraint itself).
+        if (postgres())
+            QTest::newRow("lines without their order")
+                << QStringList{QStringLiteral("ALTER TABLE siparis_satirlari DROP CONSTRAINT siparis_satirlari_idno_fkey"),
+                               QStringLiteral("DELETE FROM siparisler WHERE aciklama = 'SOAK T 1-1'")}
+                << "yetim";
+        else
+            QTest::newRow("lines without their order")
+                << QStringList{QStringLiteral("PRAGMA foreign_keys=OFF"),
+                               QStringLiteral("DELETE FROM siparisler WHERE aciklama = 'SOAK T 1-1'"),
+                               QStringLiteral("PRAGMA foreign_keys=ON")}
+                << "yetim";
         QTest::newRow("order without lines")
             << QStringList{QStringLiteral("DELETE FROM siparis_satirlari WHERE idno = ") + siparis} << "yetim";
         QTest::newRow("mark changed") << QStringList{QStringLiteral("UPDATE sepet SET sec = 1 WHERE sirano = %L2")} << "isaret";
