@@ -182,6 +182,11 @@ int main(int argc, char **argv)
     p.addOptions({dbOpt, portOpt, httpOpt, addrOpt, demoOpt, setupOpt, threadsOpt, accountOpt, repOpt, mailOpt,
                   smtpUrlOpt, smtpFromOpt, mailToOpt, smtpCredOpt, configOpt, dbConnOpt, dbPassOpt, signingKeyOpt});
     p.addOptions({partialOpt, bindingOpt});
+    QCommandLineOption proxyFromOpt(QStringLiteral("proxy-protocol-from"),
+                                    QStringLiteral("Load balancers (addresses or CIDR ranges, comma-separated) whose "
+                                                   "connections start with a PROXY protocol header naming the client."),
+                                    QStringLiteral("addr[,addr...]"));
+    p.addOption(proxyFromOpt);
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve (default) or an admin command."));
     // The settings file's options go before the real ones, which win.
     {
@@ -248,6 +253,14 @@ int main(int argc, char **argv)
     const std::optional<server::erisim::BaglamaKipi> baglama = server::erisim::baglamaKipi(p.value(bindingOpt));
     if (!baglama)
         return fail(QStringLiteral("--address-binding must be off, log or strict"));
+    std::vector<net::AddressRange> dengeleyiciler;
+    if (p.isSet(proxyFromOpt)) {
+        try {
+            dengeleyiciler = net::parseAddressRanges(p.value(proxyFromOpt).toStdString());
+        } catch (const std::invalid_argument &e) {
+            return fail(QStringLiteral("--proxy-protocol-from: ") + QString::fromUtf8(e.what()));
+        }
+    }
     try {
         // The PostgreSQL password never on the command line, where every user of the machine sees it.
         const server::DatabaseTarget hedef = server::parseLocation(p.value(dbOpt));
@@ -378,6 +391,9 @@ int main(int argc, char **argv)
         opt.requestTimeout = std::chrono::seconds(std::max(1, p.value(requestOpt).toInt()));
         opt.ioTimeout = std::min<std::chrono::milliseconds>(opt.ioTimeout, opt.requestTimeout);
         opt.log = [](const std::string &s) { logLine(QString::fromStdString(s)); };
+        opt.proxyProtocolFrom = dengeleyiciler;
+        if (!dengeleyiciler.empty())
+            logLine(QStringLiteral("PROXY protocol headers expected from %1").arg(p.value(proxyFromOpt)));
         net::Server rpc(registry, opt);
         rpc.start();
         logLine(QStringLiteral("remote methods on port %1").arg(rpc.port()));

@@ -74,14 +74,22 @@ std::size_t tableBytes(const Table &t)
 
 class Connection {
 public:
-    Connection(Server::Impl &server, Socket socket, std::string address);
+    // `proxied`: the connection comes from a balancer and starts with a PROXY header.
+    Connection(Server::Impl &server, Socket socket, std::string address, bool proxied = false);
     // Serves what has arrived, without waiting for more; says what to wait for next.
     Park serve();
     // When the connection is closed if it is still waiting.
     Clock::time_point deadline() const;
     bool inRequest() const { return requestStarted.has_value(); }
+    bool awaitsHeader() const { return awaitingHeader; }
     Socket &socket() { return sock; }
+    // The client's address: the header's source once a balancer's header is read.
     const std::string &address() const { return addr; }
+    // Whether the connection counts against its address's cap.
+    bool counted() const { return isCounted; }
+    void setCounted() { isCounted = true; }
+    // Under the server's lock, while the connection is busy: it now stands for `source`.
+    void becomes(const std::string &source, std::uint16_t port);
     int id() const { return session.id; }
 
 private:
@@ -115,6 +123,7 @@ private:
         std::int32_t blob = 0;
     };
 
+    Park readProxyHeader();
     bool nextFrame(Frame &f);
     void handle(const Frame &f);
     void protocolFailure(const ProtocolError &e);
@@ -142,6 +151,10 @@ private:
     Server::Impl &s;
     Socket sock;
     std::string addr;
+    std::string balancer; // the balancer's address, for a proxied connection
+    bool awaitingHeader = false;
+    bool isCounted = false;
+    std::string headerBytes;
     FrameReader reader;
     Session session;
     bool connected = false;
@@ -193,6 +206,10 @@ struct Server::Impl {
             o.log(s);
     }
     bool firstThisMinute(const std::string &key);
+    // firstThisMinute and log, taking the lock.
+    void logOnceAMinute(const std::string &key, const std::string &text);
+    bool overCap(const std::string &address);
+    bool admitProxied(Connection &conn, const ProxyHeader &header);
     void wakePoller();
     void pollLoop();
     void workerLoop();
@@ -203,12 +220,70 @@ struct Server::Impl {
 
 namespace {
 
-Connection::Connection(Server::Impl &server, Socket socket, std::string address)
+Connection::Connection(Server::Impl &server, Socket socket, std::string address, bool proxied)
     : s(server), sock(std::move(socket)), addr(std::move(address)), reader(FrameReader::Role::Server, server.o.limits),
       lastProgress(Clock::now())
 {
     session.id = s.nextId++;
     session.peer = sock.peerName();
+    if (proxied) {
+        balancer = addr;
+        awaitingHeader = true;
+        requestStarted = lastProgress; // the header has a request's time
+    }
+}
+
+void Connection::becomes(const std::string &source, std::uint16_t port)
+{
+    addr = source;
+    session.peer = source + ":" + std::to_string(port);
+}
+
+// The balancer's header, before anything else of the connection is read. What follows it in
+// the same read is the client's and goes to the frame reader.
+Park Connection::readProxyHeader()
+{
+    const std::string who = "connection " + std::to_string(session.id) + " from " + balancer;
+    while (true) {
+        char chunk[4096];
+        std::ptrdiff_t n = 0;
+        try {
+            n = sock.tryReceive(chunk, sizeof chunk);
+        } catch (const NetError &) {
+            return Park::Close;
+        }
+        if (n < 0)
+            return Park::Read;
+        if (n == 0) {
+            // A bare connect and close is a balancer's health check; a cut header is logged.
+            if (!headerBytes.empty())
+                s.logOnceAMinute("proxy " + balancer, who + " closed before its PROXY header was complete"
+                                                          " (logged once a minute per address)");
+            return Park::Close;
+        }
+        lastProgress = Clock::now();
+        headerBytes.append(chunk, std::size_t(n));
+        ProxyHeader header;
+        std::size_t used = 0;
+        std::string error;
+        const ProxyParse r = parseProxyHeader(headerBytes, header, used, error);
+        if (r == ProxyParse::Incomplete)
+            continue;
+        if (r == ProxyParse::Invalid) {
+            s.logOnceAMinute("proxy " + balancer, who + " closed: " + error + " (logged once a minute per address)");
+            return Park::Close;
+        }
+        if (!header.local && !s.admitProxied(*this, header))
+            return Park::Close;
+        awaitingHeader = false;
+        requestStarted.reset();
+        if (used < headerBytes.size()) {
+            requestStarted = lastProgress;
+            reader.feed(headerBytes.data() + used, headerBytes.size() - used);
+        }
+        std::string().swap(headerBytes);
+        return Park::Again;
+    }
 }
 
 Clock::time_point Connection::deadline() const
@@ -230,6 +305,13 @@ void Connection::settle()
 
 Park Connection::serve()
 {
+    if (awaitingHeader) {
+        if (s.stopping)
+            return Park::Close;
+        const Park p = readProxyHeader();
+        if (p != Park::Again)
+            return p;
+    }
     try {
         for (int frames = 0;; ++frames) {
             if (!flush()) {
@@ -798,9 +880,11 @@ void Server::Impl::wakePoller()
 
 Server::Impl::Slots::iterator Server::Impl::drop(Slots::iterator it)
 {
-    const auto a = perAddress.find(it->second.conn->address());
-    if (a != perAddress.end() && --a->second <= 0)
-        perAddress.erase(a);
+    if (it->second.conn->counted()) {
+        const auto a = perAddress.find(it->second.conn->address());
+        if (a != perAddress.end() && --a->second <= 0)
+            perAddress.erase(a);
+    }
     return slots.erase(it);
 }
 
@@ -821,8 +905,58 @@ void Server::Impl::dropClosed(const std::string &address)
     }
 }
 
+void Server::Impl::logOnceAMinute(const std::string &key, const std::string &text)
+{
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        first = firstThisMinute(key);
+    }
+    if (first)
+        log(text);
+}
+
+// Under the lock: whether `address` has its cap of connections open.
+bool Server::Impl::overCap(const std::string &address)
+{
+    if (o.maxConnectionsPerAddress <= 0)
+        return false;
+    auto a = perAddress.find(address);
+    if (a != perAddress.end() && a->second >= o.maxConnectionsPerAddress) {
+        // A client that opens a connection per call may be faster than the poller notices
+        // its closed ones: those do not count.
+        dropClosed(address);
+        a = perAddress.find(address);
+    }
+    return a != perAddress.end() && a->second >= o.maxConnectionsPerAddress;
+}
+
+// A balancer's connection has named its client: it counts for the client's address from now
+// on, unless that address has its cap open already.
+bool Server::Impl::admitProxied(Connection &conn, const ProxyHeader &header)
+{
+    std::lock_guard<std::mutex> lock(m);
+    const auto it = slots.find(conn.id());
+    if (it == slots.end()) { // served by Server::serve(), outside the slots
+        conn.becomes(header.sourceAddress, header.sourcePort);
+        return true;
+    }
+    if (overCap(header.sourceAddress)) {
+        if (firstThisMinute(header.sourceAddress))
+            log("connection from " + header.sourceAddress + " (through " + conn.address() + ") refused: "
+                + std::to_string(perAddress[header.sourceAddress])
+                + " connections from this address are open (logged once a minute)");
+        return false;
+    }
+    conn.becomes(header.sourceAddress, header.sourcePort);
+    conn.setCounted();
+    ++perAddress[header.sourceAddress];
+    return true;
+}
+
 // Under the lock. New connections over a cap are closed at once; the refusal is logged once
-// a minute per address, not per connection.
+// a minute per address, not per connection. A balancer's connection is capped once its header
+// names the client.
 void Server::Impl::acceptWaiting()
 {
     for (int i = 0; i < 64; ++i) {
@@ -844,21 +978,18 @@ void Server::Impl::acceptWaiting()
                     + " connections are open (logged once a minute)");
             continue;
         }
-        auto a = perAddress.find(address);
-        if (o.maxConnectionsPerAddress > 0 && a != perAddress.end() && a->second >= o.maxConnectionsPerAddress) {
-            // A client that opens a connection per call may be faster than the poller notices
-            // its closed ones: those do not count.
-            dropClosed(address);
-            a = perAddress.find(address);
-        }
-        if (o.maxConnectionsPerAddress > 0 && a != perAddress.end() && a->second >= o.maxConnectionsPerAddress) {
+        const bool proxied = inRanges(o.proxyProtocolFrom, address);
+        if (!proxied && overCap(address)) {
             if (firstThisMinute(address))
-                log("connection from " + address + " refused: " + std::to_string(a->second)
+                log("connection from " + address + " refused: " + std::to_string(perAddress[address])
                     + " connections from this address are open (logged once a minute)");
             continue;
         }
-        auto conn = std::make_unique<Connection>(*this, std::move(sock), address);
-        ++perAddress[address];
+        auto conn = std::make_unique<Connection>(*this, std::move(sock), address, proxied);
+        if (!proxied) {
+            conn->setCounted();
+            ++perAddress[address];
+        }
         const int id = conn->id();
         slots.emplace(id, Slot{std::move(conn), Slot::State::Parked, Park::Read});
     }
@@ -891,7 +1022,9 @@ void Server::Impl::pollLoop()
                 const std::string &address = slot.conn->address();
                 if (firstThisMinute("timeout " + address))
                     log("connection " + std::to_string(it->first) + " from " + address + " closed: "
-                        + (slot.conn->inRequest() ? "its request took too long" : "idle too long")
+                        + (slot.conn->awaitsHeader()  ? "its PROXY header did not come in time"
+                           : slot.conn->inRequest() ? "its request took too long"
+                                                    : "idle too long")
                         + " (logged once a minute per address)");
                 it = drop(it);
                 continue;
@@ -1025,7 +1158,8 @@ void Server::stop()
 void Server::serve(Socket socket)
 {
     std::string address = socket.peerAddress();
-    Connection conn(*d, std::move(socket), std::move(address));
+    const bool proxied = inRanges(d->o.proxyProtocolFrom, address);
+    Connection conn(*d, std::move(socket), std::move(address), proxied);
     while (true) {
         Park next = Park::Close;
         try {

@@ -4,6 +4,7 @@
 // serves a connection while its bytes arrive and hands it back to the poller when it waits.
 
 #include "platform/datasnap/limits.h"
+#include "platform/net/proxyheader.h"
 #include "platform/net/servermethods.h"
 #include "platform/net/socket.h"
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace net {
 
@@ -43,6 +45,11 @@ struct ServerOptions {
     int maxConnections = 512;        // open at once; more are closed at once
     int maxConnectionsPerAddress = 16; // open at once from one client address (0: no cap)
     int maxPendingConnections = 64;  // no longer used: waiting connections hold no worker
+    // Load balancers: a connection from these must start with a PROXY protocol header (v1 or
+    // v2), whose source then stands for the peer (Session::peer, the per-address cap, the log).
+    // The cap applies once the header is read; the balancer's own address has none. Connections
+    // from other addresses never have a header read.
+    std::vector<AddressRange> proxyProtocolFrom;
     std::chrono::milliseconds idleTimeout{std::chrono::seconds(30)};    // between requests
     std::chrono::milliseconds requestTimeout{std::chrono::seconds(30)}; // first byte of a request to its reply sent
     std::chrono::milliseconds ioTimeout{std::chrono::seconds(30)};      // without progress inside a request

@@ -1,6 +1,7 @@
 // The kolvex-server program itself: demo start, a call from the client proxy, admin commands,
 // a clean stop on SIGTERM, the database password's sources and the settings file.
 
+#include "platform/net/proxyrelay.h"
 #include "remote/baglanti.h"
 #include "remote/tservermethods1client.h"
 
@@ -120,6 +121,75 @@ private Q_SLOTS:
         QVERIFY(!out.contains(QStringLiteral("YENI-9876")));
     }
 
+    // Behind a balancer: the address in its PROXY header is the caller's for the address binding
+    // (a login through one client address opens the record-less calls to that address only), and
+    // the balancer's address without a header is refused.
+    void dengeleyiciArkasinda()
+    {
+        QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(KOLVEX_SERVER_EXE),
+                     {QStringLiteral("--db"), db(), QStringLiteral("--demo"), QStringLiteral("--address"),
+                      QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+                      QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--proxy-protocol-from"),
+                      QStringLiteral("127.0.0.1")});
+        QVERIFY(server.waitForStarted());
+        QString log;
+        static const QRegularExpression portLine(QStringLiteral("remote methods on port (\\d+)"));
+        QRegularExpressionMatch m;
+        QElapsedTimer t;
+        t.start();
+        while (!(m = portLine.match(log)).hasMatch() && t.elapsed() < 120000 && server.state() == QProcess::Running) {
+            server.waitForReadyRead(1000);
+            log += QString::fromUtf8(server.readAll());
+        }
+        QVERIFY2(m.hasMatch(), qPrintable(log));
+        const auto port = std::uint16_t(m.captured(1).toUInt());
+        proxytest::Relay a(port, "127.0.0.1", proxytest::v2Header("203.0.113.7", 4000));
+        proxytest::Relay b(port, "127.0.0.1", proxytest::v2Header("203.0.113.8", 4000));
+
+        // The account's balance line as one connection through `relay` sees it.
+        const auto bakiye = [](std::uint16_t relay, bool giris) {
+            TSQLConnection bag;
+            bag.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+            bag.SetParam(QStringLiteral("Port"), QString::number(relay));
+            bag.Open();
+            TServerMethods1Client p(bag.DBXConnection());
+            if (giris) {
+                const TSonucBilgisi *r = p.BuyukGetir(QStringLiteral("DEMO-MUSTERI"));
+                if (!r || !r->Varmi)
+                    return QStringLiteral("no login");
+            }
+            const QString s = p.CariDurumVer(1);
+            bag.Close();
+            return s;
+        };
+        const QString bagsiz = bakiye(a.port(), false);
+        const QString bagli = bakiye(a.port(), true);
+        QVERIFY2(bagli != bagsiz && bagli != QLatin1String("no login"), qPrintable(bagli));
+        QCOMPARE(bakiye(a.port(), false), bagli);  // the next connection from the same client
+        QCOMPARE(bakiye(b.port(), false), bagsiz); // another client behind the same balancer
+
+        bool reddedildi = false;
+        try {
+            TSQLConnection dogrudan;
+            dogrudan.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+            dogrudan.SetParam(QStringLiteral("Port"), QString::number(port));
+            dogrudan.Open();
+            TServerMethods1Client p(dogrudan.DBXConnection());
+            p.CariDurumVer(1);
+        } catch (const std::exception &) {
+            reddedildi = true;
+        }
+        QVERIFY(reddedildi);
+
+        server.terminate();
+        QVERIFY(server.waitForFinished(30000));
+        log += QString::fromUtf8(server.readAll());
+        QVERIFY2(log.contains(QStringLiteral("PROXY protocol headers expected from 127.0.0.1")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("from 127.0.0.1 closed: no PROXY header")), qPrintable(log));
+    }
+
     // The relay login only from a file that no one else may read; settings checked at start.
     void postaAyarlari_data()
     {
@@ -153,6 +223,12 @@ private Q_SLOTS:
         QTest::newRow("log only") << QStringList{"--address-binding", "log"} << 0 << "address binding: log";
         QTest::newRow("partial records")
             << QStringList{"--accept-partial-records"} << 0 << "WARNING: --accept-partial-records";
+        QTest::newRow("balancers")
+            << QStringList{"--proxy-protocol-from", "127.0.0.1,10.0.0.0/8"} << 0
+            << "PROXY protocol headers expected from 127.0.0.1,10.0.0.0/8";
+        QTest::newRow("balancer not an address")
+            << QStringList{"--proxy-protocol-from", "10.0.0.0/33"} << 1
+            << "--proxy-protocol-from: \"10.0.0.0/33\" is not an address";
     }
     void erisimSecenekleri()
     {
