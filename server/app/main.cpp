@@ -270,6 +270,8 @@ int main(int argc, char **argv)
     bool cagriGunlugu = true;
     std::optional<server::olcum::Izin> metrikIzni;
     if (command == QLatin1String("serve")) {
+        // A SIGHUP of a rotation during the start does not end the server; handled once serving.
+        std::signal(SIGHUP, SIG_IGN);
         const QString lc = p.value(logCallsOpt);
         if (lc != QLatin1String("on") && lc != QLatin1String("off"))
             return fail(QStringLiteral("--log-calls must be on or off"));

@@ -215,6 +215,17 @@ std::string sonucBoyutu(const CallContext &c)
     return "bytes=" + std::to_string(n);
 }
 
+// The class of a failed call for the log: a refused session record, the method's own refusal or
+// a bad parameter, or anything else.
+const char *hataSinifiBul(const std::exception &e)
+{
+    if (dynamic_cast<const MethodError *>(&e))
+        return std::string_view(e.what()) == erisim::kOturumGecersiz ? "access" : "method";
+    if (dynamic_cast<const net::MethodError *>(&e))
+        return "method";
+    return "internal";
+}
+
 // Registers the methods of one TServerMethods1: each with its wire name, the member function
 // and its parameter names in order. The types of the parameters and the result come from the
 // member function. Database failures are logged in full; the caller gets a short text.
@@ -274,14 +285,8 @@ private:
                           store.baglantiyiYokla();
                           bitti(c, secenek, sayac, kisa, adres, bas, hataSinifi);
                           throw net::MethodError("Sunucu veritabanı hatası, işlem yapılamadı");
-                      } catch (const net::MethodError &e) {
-                          hataSinifi = std::string_view(e.what()) == erisim::kOturumGecersiz ? "access" : "method";
-                          if (secenek.log)
-                              secenek.log(tam + ": " + e.what());
-                          bitti(c, secenek, sayac, kisa, adres, bas, hataSinifi);
-                          throw;
                       } catch (const std::exception &e) {
-                          hataSinifi = "internal";
+                          hataSinifi = hataSinifiBul(e);
                           if (secenek.log)
                               secenek.log(tam + ": " + e.what());
                           bitti(c, secenek, sayac, kisa, adres, bas, hataSinifi);

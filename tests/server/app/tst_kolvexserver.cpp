@@ -419,8 +419,8 @@ private Q_SLOTS:
         QVERIFY(oku(dosya).contains(QStringLiteral("stopped")));
         // The lines went to the file, none to the standard output.
         QVERIFY(!QString::fromUtf8(server.readAll()).contains(QStringLiteral("event=call")));
-        QT_STATBUF st{};
-        QCOMPARE(QT_STAT(QFile::encodeName(dosya).constData(), &st), 0);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(dosya).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0007, mode_t(0)); // nothing for others
     }
 
@@ -444,8 +444,8 @@ private Q_SLOTS:
             d.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("yedek"));
-        QT_STATBUF st{};
-        QCOMPARE(QT_STAT(QFile::encodeName(yedek).constData(), &st), 0);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(yedek).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
 
         QCOMPARE(komut({QStringLiteral("backup"), yedek}, &out), 1);

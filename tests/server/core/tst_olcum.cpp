@@ -178,7 +178,10 @@ class TestOlcum : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        db = std::make_unique<testsupport::GeciciVeritabani>();
+        const bool postgres = qEnvironmentVariable("KOLVEX_TEST_STORE") == QLatin1String("postgres");
+        if (postgres && testsupport::GeciciVeritabani::postgresAdresi().isEmpty())
+            QSKIP("KOLVEX_TEST_PG is not set: no PostgreSQL cluster for the tests");
+        db = std::make_unique<testsupport::GeciciVeritabani>(postgres);
         testsupport::VeriInsasi v(db->store());
         const int carino = v.cari(QStringLiteral("120.01"), QStringLiteral("ÖLÇÜM OTO"));
         kullaniciNo = v.kullanici(QStringLiteral("OLCUM"), 0, carino, 0, kBilgisayar, kParola);

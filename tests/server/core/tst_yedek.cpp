@@ -151,8 +151,8 @@ private Q_SLOTS:
         for (const auto &[idno, satir] : ic.siparisler)
             QVERIFY2(satir == kSatir, qPrintable(QStringLiteral("order %1 has %2 lines").arg(idno).arg(satir)));
 
-        QT_STATBUF st{};
-        QCOMPARE(QT_STAT(QFile::encodeName(hedef).constData(), &st), 0);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(hedef).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
         QVERIFY(geciciDosyalar(hedefKlasoru.path()).isEmpty());
     }
