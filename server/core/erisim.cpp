@@ -235,9 +235,9 @@ TSonucBilgisi giris(const std::function<TSonucBilgisi()> &bak)
     if (r.Varmi) {
         c->bekci->bagla(c->adres, r.Sirano, ozet(r.SIFRE));
         c->kullanici = r.Sirano;
-    }
-    else
+    } else {
         g.iska();
+    }
     return r;
 }
 
