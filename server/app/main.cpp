@@ -1,12 +1,15 @@
 // kolvex-server: the distributor server with its database, remote methods and web side.
 
 #include "core/demodata.h"
+#include "core/gunlukdosyasi.h"
 #include "core/imza.h"
+#include "core/olcum.h"
 #include "core/postaci.h"
 #include "core/store.h"
 #include "core/sunucuayari.h"
 #include "core/tservermethods1.h"
 #include "core/webside.h"
+#include "core/yedek.h"
 #include "core/yonetim.h"
 #include "core/yontemkaydi.h"
 #include "platform/net/server.h"
@@ -21,6 +24,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -31,17 +35,27 @@ namespace {
 
 int g_signalFd[2] = {-1, -1};
 
-void onSignal(int)
+// Only the signal's number goes through the pipe; the main loop does the work.
+void onSignal(int sig)
 {
-    const char c = 1;
+    const int kayitli = errno;
+    const char c = char(sig);
     [[maybe_unused]] const auto n = ::write(g_signalFd[1], &c, 1);
+    errno = kayitli;
+}
+
+server::GunlukDosyasi *g_gunlukDosyasi = nullptr; // the --log-file of the serve command
+
+// Standard output, or the --log-file.
+server::GunlukDosyasi &gunluk()
+{
+    static server::GunlukDosyasi standart;
+    return g_gunlukDosyasi ? *g_gunlukDosyasi : standart;
 }
 
 void logLine(const QString &text)
 {
-    const QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + u' ' + text + u'\n';
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fflush(stdout);
+    gunluk().yaz(QDateTime::currentDateTime().toString(Qt::ISODate) + u' ' + text);
 }
 
 int fail(const QString &text)
@@ -80,8 +94,9 @@ QString ayarDosyasiAdi(const QStringList &args, bool *verildi)
 server::ayar::SecenekTuru secenekTuru(QCommandLineParser &p, const QString &program, const QString &anahtar)
 {
     using server::ayar::SecenekTuru;
+    // --force of a backup only on the command line: a file must not make every backup overwrite.
     static const QStringList yasak{QStringLiteral("config"), QStringLiteral("help"), QStringLiteral("h"),
-                                   QStringLiteral("help-all"), QStringLiteral("version")};
+                                   QStringLiteral("help-all"), QStringLiteral("version"), QStringLiteral("force")};
     if (yasak.contains(anahtar))
         return SecenekTuru::Bilinmiyor;
     if (p.parse({program, QStringLiteral("--") + anahtar}))
@@ -111,6 +126,7 @@ int main(int argc, char **argv)
         "  set-version N                  set the client version offered at login\n"
         "  add-user NAME PASSWORD TYPE    add a user (TYPE 0-4; --account, --rep, --mail)\n"
         "  outbox                         list the outbox: requests and mails, sent or waiting\n"
+        "  backup FILE [--force]          consistent copy of the live SQLite database into FILE\n"
         "  new-signing-key PRIVATE PUBLIC make a key pair for signing the setup download\n"
         "  sign-setup FILE --signing-key PRIVATE   write FILE.sig for the clients to check\n\n"
         "Requests and mails from the clients wait in the outbox. With --smtp-url, --smtp-from and\n"
@@ -187,6 +203,18 @@ int main(int argc, char **argv)
                                                    "connections start with a PROXY protocol header naming the client."),
                                     QStringLiteral("addr[,addr...]"));
     p.addOption(proxyFromOpt);
+    // Operations: logs, metrics, backups.
+    QCommandLineOption logFileOpt(QStringLiteral("log-file"),
+                                  QStringLiteral("Write the log to FILE (standard output without it); SIGHUP opens it again."),
+                                  QStringLiteral("file"));
+    QCommandLineOption logCallsOpt(QStringLiteral("log-calls"), QStringLiteral("A log line per remote call: on or off (on)."),
+                                   QStringLiteral("on|off"), QStringLiteral("on"));
+    QCommandLineOption metricsFromOpt(QStringLiteral("metrics-from"),
+                                      QStringLiteral("Who may read /metrics besides loopback: addresses or networks"
+                                                     " (10.0.0.5,10.1.0.0/16), or none to switch the page off."),
+                                      QStringLiteral("list"), QStringLiteral("loopback"));
+    QCommandLineOption forceOpt(QStringLiteral("force"), QStringLiteral("backup: replace an existing FILE."));
+    p.addOptions({logFileOpt, logCallsOpt, metricsFromOpt, forceOpt});
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve (default) or an admin command."));
     // The settings file's options go before the real ones, which win.
     {
@@ -225,6 +253,45 @@ int main(int argc, char **argv)
             return 0;
         } catch (const std::exception &e) {
             return fail(QString::fromUtf8(e.what()));
+        }
+    }
+    // The backup reads the live file on its own connection: no migration, no seeding.
+    if (command == QLatin1String("backup")) {
+        if (args.size() != 2)
+            return fail(QStringLiteral("usage: backup FILE [--force]"));
+        try {
+            const server::DatabaseTarget hedef = server::parseLocation(p.value(dbOpt));
+            if (hedef.postgres)
+                return fail(QStringLiteral("backup copies a SQLite database; for PostgreSQL use pg_dump"
+                                           " (pg_dump -Fc -f FILE DBNAME) while the server runs"));
+            server::yedek::al(hedef.path, args[1], p.isSet(forceOpt));
+            std::printf("backup of %s written to %s\n", qPrintable(hedef.path), qPrintable(args[1]));
+            return 0;
+        } catch (const std::exception &e) {
+            return fail(QString::fromUtf8(e.what()));
+        }
+    }
+    // The log file and the metrics' audience are checked before anything else happens.
+    bool cagriGunlugu = true;
+    std::optional<server::olcum::Izin> metrikIzni;
+    if (command == QLatin1String("serve")) {
+        // A SIGHUP of a rotation during the start does not end the server; handled once serving.
+        std::signal(SIGHUP, SIG_IGN);
+        const QString lc = p.value(logCallsOpt);
+        if (lc != QLatin1String("on") && lc != QLatin1String("off"))
+            return fail(QStringLiteral("--log-calls must be on or off"));
+        cagriGunlugu = lc == QLatin1String("on");
+        QString neden;
+        metrikIzni = server::olcum::Izin::coz(p.value(metricsFromOpt), &neden);
+        if (!metrikIzni)
+            return fail(QStringLiteral("--metrics-from: ") + neden);
+        if (p.isSet(logFileOpt)) {
+            static server::GunlukDosyasi dosya(p.value(logFileOpt));
+            if (dosya.yol().isEmpty())
+                return fail(QStringLiteral("--log-file needs a file"));
+            if (!dosya.ac(&neden))
+                return fail(neden);
+            g_gunlukDosyasi = &dosya;
         }
     }
     // The relay settings are checked before anything else happens.
@@ -347,6 +414,7 @@ int main(int argc, char **argv)
                     .arg(store.describe())
                     .arg(store.havuzBoyutu()));
 
+        server::olcum::Olcumler olcumler;
         server::TServerMethods1 methods(store);
         {
             server::erisim::Ayarlar erisimAyari;
@@ -363,10 +431,15 @@ int main(int argc, char **argv)
         std::unique_ptr<server::WebSitesi> web;
         const int httpPort = p.value(httpOpt).toInt();
         if (httpPort > 0) {
-            web = std::make_unique<server::WebSitesi>(store, p.value(setupOpt), logLine);
+            server::WebSecenekleri ws;
+            if (!metrikIzni->kapali()) {
+                ws.metrikler = [&olcumler]() { return olcumler.metin(); };
+                ws.metrikIzni = [iz = *metrikIzni](const QHostAddress &a) { return iz.izinli(a); };
+            }
+            web = std::make_unique<server::WebSitesi>(store, p.value(setupOpt), logLine, ws);
             if (web->dinle(address, quint16(httpPort)) == 0)
                 return fail(QStringLiteral("cannot listen for the web side on port %1").arg(httpPort));
-            logLine(QStringLiteral("web side on port %1").arg(httpPort));
+            logLine(QStringLiteral("web side on port %1, /metrics for %2").arg(httpPort).arg(metrikIzni->tanim()));
         }
         std::unique_ptr<server::posta::Postaci> postaci;
         if (posta) {
@@ -380,6 +453,11 @@ int main(int argc, char **argv)
         net::MethodRegistry registry;
         server::KayitSecenekleri kayit;
         kayit.log = [](const std::string &s) { logLine(QString::fromStdString(s)); };
+        kayit.olcumler = &olcumler;
+        if (cagriGunlugu)
+            kayit.cagriGunlugu = [](const std::string &s) {
+                gunluk().yaz(std::string_view(s));
+            };
         server::yontemleriKaydet(registry, methods, kayit);
         net::ServerOptions opt;
         opt.address = p.value(addrOpt).toStdString();
@@ -396,20 +474,36 @@ int main(int argc, char **argv)
             logLine(QStringLiteral("PROXY protocol headers expected from %1").arg(p.value(proxyFromOpt)));
         net::Server rpc(registry, opt);
         rpc.start();
+        server::olcum::sunucuGostergeleri(olcumler, store, [&rpc]() { return rpc.connectionCount(); });
         logLine(QStringLiteral("remote methods on port %1").arg(rpc.port()));
 
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFd) != 0)
             return fail(QStringLiteral("cannot create the signal pipe"));
         QSocketNotifier notifier(g_signalFd[0], QSocketNotifier::Read);
         QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&]() {
-            char c;
-            [[maybe_unused]] const auto n = ::read(g_signalFd[0], &c, 1);
+            char c = 0;
+            if (::read(g_signalFd[0], &c, 1) != 1)
+                return;
+            if (c == SIGHUP) {
+                // Log rotation: the file was moved away; the lines go to a new one of its name.
+                if (!g_gunlukDosyasi)
+                    return;
+                QString neden;
+                if (g_gunlukDosyasi->yenidenAc(&neden))
+                    logLine(QStringLiteral("log file opened again"));
+                else
+                    logLine(QStringLiteral("SIGHUP: ") + neden + QStringLiteral("; still writing to the old file"));
+                return;
+            }
             logLine(QStringLiteral("stopping"));
             app.quit();
         });
         std::signal(SIGTERM, onSignal);
         std::signal(SIGINT, onSignal);
+        std::signal(SIGHUP, onSignal);
         const int rc = app.exec();
+        if (web)
+            web->durdur(); // the metrics page reads the remote-method server
         rpc.stop();
         if (postaci)
             postaci->durdur();

@@ -16,6 +16,7 @@ struct Cagri {
     Bekci *bekci = nullptr;
     QString adres;
     const char *yontem = "";
+    mutable int kullanici = 0; // the user the call was found to be of (for the log)
 };
 
 thread_local const Cagri *t_cagri = nullptr;
@@ -231,10 +232,12 @@ TSonucBilgisi giris(const std::function<TSonucBilgisi()> &bak)
         return bak();
     Bekci::Giris g(*c->bekci, c->adres);
     TSonucBilgisi r = bak();
-    if (r.Varmi)
+    if (r.Varmi) {
         c->bekci->bagla(c->adres, r.Sirano, ozet(r.SIFRE));
-    else
+        c->kullanici = r.Sirano;
+    } else {
         g.iska();
+    }
     return r;
 }
 
@@ -249,6 +252,18 @@ CagriKapsami::~CagriKapsami()
 {
     delete t_cagri;
     t_cagri = static_cast<const Cagri *>(m_onceki);
+}
+
+int cagriKullanicisi()
+{
+    const Cagri *c = t_cagri;
+    if (!c)
+        return 0;
+    if (c->kullanici > 0)
+        return c->kullanici;
+    // A call without a session record: the user bound to the address, when there is one only.
+    const auto bagli = c->bekci->baglilar(c->adres);
+    return bagli.size() == 1 ? bagli.front().first : 0;
 }
 
 QString adresi(const std::string &peer)
@@ -297,6 +312,8 @@ Kullanici kullanici(Store &store, const TSonucBilgisi &oturum)
     u.saticino = q.value(5).toInt();
     if (tam && c)
         c->bekci->bagla(c->adres, u.sirano, ozet(q.value(6).toString()));
+    if (c)
+        c->kullanici = u.sirano;
     return u;
 }
 

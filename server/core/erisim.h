@@ -133,6 +133,10 @@ private:
     const void *m_onceki;
 };
 
+// The user of the wire call on this thread, for the log: the one of its verified session record
+// or login, else the one user bound to the caller's address; 0 when not known.
+int cagriKullanicisi();
+
 // The IP of a session's "address:port" ("[::1]:5000" and "::ffff:127.0.0.2:80" included).
 QString adresi(const std::string &peer);
 

@@ -1,5 +1,6 @@
 #include "webside.h"
 
+#include "olcum.h"
 #include "sanalpos.h"
 
 #include <QDateTime>
@@ -223,6 +224,7 @@ struct WebSitesi::Ic {
     MHD_Result bitir(MHD_Connection *c, const char *yontem, IstekDurumu &st);
     web::Cevap sayfasi(const web::Istek &req);
     web::Cevap istekFormu(const web::Istek &req);
+    web::Cevap metrikSayfasi(const web::Istek &req);
     MHD_Response *dosya(const QString &ad) const;
     void bekciDongusu();
 };
@@ -433,6 +435,8 @@ web::Cevap WebSitesi::Ic::sayfasi(const web::Istek &req)
     // The card payment page (test mode).
     if (req.yol == kOdemeYolu)
         return odeme.cevap(req);
+    if (req.yol == QLatin1String("/metrics") && s.metrikler)
+        return metrikSayfasi(req);
     if (req.yol == QLatin1String("/"))
         return html(sayfa(QStringLiteral("Kolvex Otomotiv B2B"),
                           QStringLiteral("<p>Bayi sipariş sistemi sunucusu çalışıyor.</p>")));
@@ -479,6 +483,21 @@ web::Cevap WebSitesi::Ic::istekFormu(const web::Istek &req)
     form += QStringLiteral("<label for=\"mesaj\">Mesaj</label><textarea id=\"mesaj\" name=\"mesaj\" rows=\"4\"></textarea>"
                            "<button type=\"submit\">Gönder</button></form>");
     return html(sayfa(QStringLiteral("B2B Yeni Kullanıcı İstek"), form));
+}
+
+// The metrics for the addresses let in; a refused caller learns that the page exists, which
+// says nothing secret and tells an operator what to widen.
+web::Cevap WebSitesi::Ic::metrikSayfasi(const web::Istek &req)
+{
+    if (!s.metrikIzni || !s.metrikIzni(req.adres)) {
+        gurultu(QStringLiteral("web side: metrics refused to %1 (see --metrics-from)").arg(req.adres.toString()));
+        return web::Cevap{Durum::Forbidden, QByteArrayLiteral("text/plain; charset=utf-8"),
+                          QByteArrayLiteral("metrics are not open to this address\n"), {}};
+    }
+    if (req.yontem != "GET" && req.yontem != "HEAD")
+        return web::Cevap{Durum::BadRequest, QByteArrayLiteral("text/plain; charset=utf-8"),
+                          QByteArrayLiteral("GET only\n"), {}};
+    return web::Cevap{Durum::Ok, QByteArray(olcum::kIcerikTuru), s.metrikler(), {}};
 }
 
 // Cuts a connection whose request has not arrived whole within its deadline: the library's

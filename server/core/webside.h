@@ -1,6 +1,6 @@
 #pragma once
 // The web side of the server: the outside-address page, the request form, the card payment
-// page (test mode) and the setup download.
+// page (test mode), the setup download and the metrics page.
 
 #include "store.h"
 #include "webortak.h"
@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 namespace server {
@@ -30,6 +31,10 @@ struct WebSecenekleri {
     int dakikadaPost = 10;
     // Threads serving the connections; each has its own database connection.
     unsigned isParcacigi = 4;
+    // The /metrics page: its text, and who may read it (others get 403). Without a text the
+    // page does not exist (404).
+    std::function<QByteArray()> metrikler;
+    std::function<bool(const QHostAddress &)> metrikIzni;
 };
 
 class WebSitesi {

@@ -1,12 +1,15 @@
 #include "yontemkaydi.h"
 
 #include "erisim.h"
+#include "gunlukdosyasi.h"
 
 #include "remote/records/records.h"
 
 #include "platform/datasnap/packet.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 
 namespace server {
 
@@ -188,6 +191,41 @@ void cagir(CallContext &c, TServerMethods1 &m, R (TServerMethods1::*yontem)(A...
     }
 }
 
+// The size of a call's result for the log: rows of a table, else bytes; empty without a result.
+std::string sonucBoyutu(const CallContext &c)
+{
+    if (c.count() == 0 || c.declaration(c.count() - 1).direction != dsnap::dbx::Return)
+        return {};
+    const dsnap::Value &v = c.values()[c.count() - 1];
+    if (const auto *t = std::get_if<dsnap::TablePtr>(&v))
+        return "rows=" + std::to_string(*t ? (*t)->rows.size() : 0);
+    std::size_t n = 0;
+    if (const auto *p = std::get_if<dsnap::Packet>(&v))
+        n = p->bytes.size();
+    else if (const auto *b = std::get_if<dsnap::Stream>(&v))
+        n = b->bytes.size();
+    else if (const auto *y = std::get_if<std::u16string>(&v))
+        n = y->size() * 2;
+    else if (const auto *j = std::get_if<dsnap::Json>(&v))
+        n = j->is_null() ? 0 : j->dump().size();
+    else if (std::holds_alternative<std::monostate>(v))
+        n = 0;
+    else
+        n = 8;
+    return "bytes=" + std::to_string(n);
+}
+
+// The class of a failed call for the log: a refused session record, the method's own refusal or
+// a bad parameter, or anything else.
+const char *hataSinifiBul(const std::exception &e)
+{
+    if (dynamic_cast<const MethodError *>(&e))
+        return std::string_view(e.what()) == erisim::kOturumGecersiz ? "access" : "method";
+    if (dynamic_cast<const net::MethodError *>(&e))
+        return "method";
+    return "internal";
+}
+
 // Registers the methods of one TServerMethods1: each with its wire name, the member function
 // and its parameter names in order. The types of the parameters and the result come from the
 // member function. Database failures are logged in full; the caller gets a short text.
@@ -226,26 +264,57 @@ private:
         (params.push_back(Parametre<A>::bildirim(adlar[i++])), ...);
         const std::string kisa = ad;
         const std::string tam = "TServerMethods1." + kisa;
+        olcum::YontemSayaci *sayac = m_secenek.olcumler ? &m_secenek.olcumler->yontem(kisa) : nullptr;
         m_reg.add(tam, std::move(params), sonucBildirimi<R>(tablo),
-                  [kisa, tam, secenek = m_secenek, &store = m_m.store(), &m = m_m, yontem, tablo](CallContext &c) {
-                      if (secenek.kanca)
-                          secenek.kanca(kisa);
+                  [kisa, tam, secenek = m_secenek, &store = m_m.store(), &m = m_m, yontem, tablo,
+                   sayac](CallContext &c) {
+                      const auto bas = std::chrono::steady_clock::now();
                       // The caller's address for the access rules of this call.
-                      const erisim::CagriKapsami cagri(m.bekci(), erisim::adresi(c.session().peer), kisa.c_str());
+                      const QString adres = erisim::adresi(c.session().peer);
+                      const erisim::CagriKapsami cagri(m.bekci(), adres, kisa.c_str());
+                      const char *hataSinifi = nullptr;
                       try {
+                          if (secenek.kanca)
+                              secenek.kanca(kisa);
                           const Store::Kira kira(store); // one pool connection for the call
                           cagir(c, m, yontem, tablo, std::index_sequence_for<A...>{});
                       } catch (const StoreError &e) {
+                          hataSinifi = "database";
                           if (secenek.log)
                               secenek.log(tam + ": " + e.what());
                           store.baglantiyiYokla();
+                          bitti(c, secenek, sayac, kisa, adres, bas, hataSinifi);
                           throw net::MethodError("Sunucu veritabanı hatası, işlem yapılamadı");
                       } catch (const std::exception &e) {
+                          hataSinifi = hataSinifiBul(e);
                           if (secenek.log)
                               secenek.log(tam + ": " + e.what());
+                          bitti(c, secenek, sayac, kisa, adres, bas, hataSinifi);
                           throw;
                       }
+                      bitti(c, secenek, sayac, kisa, adres, bas, nullptr);
                   });
+    }
+
+    // Counts the call and writes its line; never throws.
+    static void bitti(CallContext &c, const KayitSecenekleri &secenek, olcum::YontemSayaci *sayac,
+                      const std::string &kisa, const QString &adres, std::chrono::steady_clock::time_point bas,
+                      const char *hataSinifi) noexcept
+    {
+        const auto sure = std::chrono::steady_clock::now() - bas;
+        const auto mikro = std::chrono::duration_cast<std::chrono::microseconds>(sure).count();
+        if (sayac)
+            sayac->ekle(std::uint64_t(std::max<std::int64_t>(0, mikro)), hataSinifi != nullptr);
+        if (!secenek.cagriGunlugu)
+            return;
+        try {
+            const std::string sonuc =
+                hataSinifi ? std::string("error=") + hataSinifi : sonucBoyutu(c);
+            secenek.cagriGunlugu(cagriSatiri(QDateTime::currentDateTimeUtc(), kisa, adres.toStdString(),
+                                             erisim::cagriKullanicisi(), double(mikro) / 1000.0, sonuc));
+        } catch (...) {
+            // a line that cannot be written does not fail the call
+        }
     }
 
     net::MethodRegistry &m_reg;
@@ -254,6 +323,21 @@ private:
 };
 
 } // namespace
+
+std::string cagriSatiri(const QDateTime &zaman, std::string_view yontem, std::string_view adres, int kullanici,
+                        double ms, std::string_view sonuc)
+{
+    char sure[32];
+    std::snprintf(sure, sizeof sure, "%.1f", ms);
+    std::string s = "time=" + kvDeger(zaman.toUTC().toString(Qt::ISODateWithMs).toStdString()) +
+                    " event=call method=" + kvDeger(yontem) + " peer=" + kvDeger(adres.empty() ? "-" : adres) +
+                    " user=" + (kullanici > 0 ? std::to_string(kullanici) : std::string("-")) + " ms=" + sure;
+    if (!sonuc.empty()) {
+        s += ' ';
+        s += sonuc;
+    }
+    return s;
+}
 
 dsnap::Table wireTable(const ResultTable &t)
 {

@@ -1,5 +1,6 @@
 // The kolvex-server program itself: demo start, a call from the client proxy, admin commands,
-// a clean stop on SIGTERM, the database password's sources and the settings file.
+// a clean stop on SIGTERM, the database password's sources, the settings file, the log file's
+// rotation on SIGHUP and the backup command.
 
 #include "platform/net/proxyrelay.h"
 #include "remote/baglanti.h"
@@ -13,6 +14,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -229,6 +232,10 @@ private Q_SLOTS:
         QTest::newRow("balancer not an address")
             << QStringList{"--proxy-protocol-from", "10.0.0.0/33"} << 1
             << "--proxy-protocol-from: \"10.0.0.0/33\" is not an address";
+        QTest::newRow("metrics for a name") << QStringList{"--metrics-from", "prometheus.local"} << 1
+                                            << "--metrics-from: \"prometheus.local\" is not an address";
+        QTest::newRow("call lines neither on nor off") << QStringList{"--log-calls", "maybe"} << 1
+                                                       << "--log-calls must be on or off";
     }
     void erisimSecenekleri()
     {
@@ -423,6 +430,117 @@ private Q_SLOTS:
                           &out),
                  1);
         QVERIFY2(out.contains(QStringLiteral("together")), qPrintable(out));
+    }
+
+    // Log rotation: after the file was moved away, SIGHUP makes the running server write to a
+    // new file of the same name; the moved one gets nothing more.
+    void gunlukDosyasiYenidenAcilir()
+    {
+        QCOMPARE(komut({QStringLiteral("--demo"), QStringLiteral("list-users")}), 0);
+        const QString dosya = dir.filePath(QStringLiteral("kolvex.log"));
+        const QString tasinan = dosya + QStringLiteral(".1");
+        QFile::remove(dosya);
+        QFile::remove(tasinan);
+        auto oku = [](const QString &ad) {
+            QFile f(ad);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        auto bekle = [](const std::function<bool()> &kosul) {
+            QElapsedTimer t;
+            t.start();
+            while (!kosul() && t.elapsed() < 60000)
+                QTest::qWait(50);
+            return kosul();
+        };
+        QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(KOLVEX_SERVER_EXE),
+                     {QStringLiteral("--db"), db(), QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
+                      QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0"),
+                      QStringLiteral("--log-file"), dosya});
+        QVERIFY(server.waitForStarted());
+        static const QRegularExpression portLine(QStringLiteral("remote methods on port (\\d+)"));
+        QVERIFY2(bekle([&]() { return portLine.match(oku(dosya)).hasMatch() || server.state() != QProcess::Running; }) &&
+                     server.state() == QProcess::Running,
+                 qPrintable(oku(dosya) + QString::fromUtf8(server.readAll())));
+        const QString port = portLine.match(oku(dosya)).captured(1);
+        auto cagir = [&](const QString &yontem) {
+            TSQLConnection bag;
+            bag.SetParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+            bag.SetParam(QStringLiteral("Port"), port);
+            bag.Open();
+            TServerMethods1Client p(bag.DBXConnection());
+            if (yontem == QLatin1String("BuyukGetir"))
+                p.BuyukGetir(QStringLiteral("DEMO-TEMSILCI"));
+            else
+                p.AcilisReklamAdet();
+            bag.Close();
+        };
+
+        cagir(QStringLiteral("BuyukGetir"));
+        QVERIFY2(bekle([&]() { return oku(dosya).contains(QStringLiteral(" event=call method=BuyukGetir ")); }),
+                 qPrintable(oku(dosya)));
+        QVERIFY(QFile::rename(dosya, tasinan));
+        QCOMPARE(::kill(pid_t(server.processId()), SIGHUP), 0);
+        QVERIFY2(bekle([&]() { return oku(dosya).contains(QStringLiteral("log file opened again")); }),
+                 qPrintable(oku(tasinan)));
+        cagir(QStringLiteral("AcilisReklamAdet"));
+        QVERIFY2(bekle([&]() { return oku(dosya).contains(QStringLiteral(" event=call method=AcilisReklamAdet ")); }),
+                 qPrintable(oku(dosya)));
+        QVERIFY(!oku(tasinan).contains(QStringLiteral("AcilisReklamAdet")));
+
+        server.terminate();
+        QVERIFY(server.waitForFinished(30000));
+        QCOMPARE(server.exitCode(), 0);
+        QVERIFY(oku(dosya).contains(QStringLiteral("stopped")));
+        // The lines went to the file, none to the standard output.
+        QVERIFY(!QString::fromUtf8(server.readAll()).contains(QStringLiteral("event=call")));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(dosya).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0007, mode_t(0)); // nothing for others
+    }
+
+    // The backup command: a copy of the demo database; an existing file only with --force;
+    // PostgreSQL is pointed to pg_dump.
+    void yedekKomutu()
+    {
+        QCOMPARE(komut({QStringLiteral("--demo"), QStringLiteral("list-users")}), 0);
+        const QString yedek = dir.filePath(QStringLiteral("yedek.db"));
+        QFile::remove(yedek);
+        QString out;
+        QCOMPARE(komut({QStringLiteral("backup"), yedek}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("written to")), qPrintable(out));
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("yedek"));
+            d.setDatabaseName(yedek);
+            QVERIFY(d.open());
+            QSqlQuery q(d);
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM kullanicilar WHERE adi = 'TEMSILCI'")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("yedek"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(yedek).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+
+        QCOMPARE(komut({QStringLiteral("backup"), yedek}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("--force")), qPrintable(out));
+        QCOMPARE(komut({QStringLiteral("backup"), yedek, QStringLiteral("--force")}, &out), 0);
+        QCOMPARE(komut({QStringLiteral("backup")}, &out), 1);
+        QVERIFY(out.contains(QStringLiteral("usage: backup FILE")));
+        // A settings file cannot make every backup overwrite.
+        const QString ayar = dosyaYaz(QStringLiteral("force.conf"), "force = yes\n");
+        QCOMPARE(calistir({QStringLiteral("--config"), ayar, QStringLiteral("--db"), db(), QStringLiteral("backup"), yedek},
+                          &out),
+                 1);
+        QVERIFY2(out.contains(QStringLiteral("unknown key \"force\"")), qPrintable(out));
+        QCOMPARE(calistir({QStringLiteral("--db"), QStringLiteral("postgresql://kolvex@127.0.0.1:1/kolvex"),
+                           QStringLiteral("backup"), dir.filePath(QStringLiteral("pg.db"))},
+                          &out),
+                 1);
+        QVERIFY2(out.contains(QStringLiteral("pg_dump")), qPrintable(out));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("pg.db"))));
     }
 
     void bozukAyarDosyasi_data()
