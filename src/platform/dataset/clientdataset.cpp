@@ -132,14 +132,15 @@ struct ClientDataSet::Column {
         }
     }
 
+    // Gives the storage back too: an emptied list must not keep the memory of its rows.
     void clearRows()
     {
-        ints.clear();
-        reals.clear();
-        spans.clear();
-        textPool.clear();
-        bytePool.clear();
-        nulls.clear();
+        std::vector<qint64>().swap(ints);
+        std::vector<double>().swap(reals);
+        std::vector<Span>().swap(spans);
+        std::vector<char16_t>().swap(textPool);
+        std::vector<char>().swap(bytePool);
+        std::vector<quint8>().swap(nulls);
         source.clear();
         eightBit = nullptr;
     }
@@ -808,6 +809,22 @@ void ClientDataSet::EmptyDataSet()
     m_rowCount = 0;
     setCursor(-1);
     notifyReset();
+}
+
+size_t ClientDataSet::storageBytes() const
+{
+    size_t total = 0;
+    std::vector<const char *> sources;
+    for (const auto &c : m_columns) {
+        total += c->ints.capacity() * sizeof(qint64) + c->reals.capacity() * sizeof(double)
+                 + c->spans.capacity() * sizeof(Column::Span) + c->textPool.capacity() * sizeof(char16_t)
+                 + c->bytePool.capacity() + c->nulls.capacity();
+        if (!c->source.isNull() && std::find(sources.begin(), sources.end(), c->source.constData()) == sources.end()) {
+            sources.push_back(c->source.constData());
+            total += static_cast<size_t>(c->source.size());
+        }
+    }
+    return total;
 }
 
 void ClientDataSet::DisableControls() { ++m_disableCount; }

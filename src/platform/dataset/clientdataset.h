@@ -150,6 +150,10 @@ public:
     QString textValue(int row, int col) const;
     QByteArray bytesValue(int row, int col) const;
 
+    // Bytes held for the rows: the columns' storage as allocated and the loaded bytes their
+    // text is kept in (each counted once).
+    size_t storageBytes() const;
+
     // Replaces fields and rows as a whole, e.g. from a dataset packet.
     class Loader;
     // The copy of a row reader: fields must match the existing definitions by position

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstring>
+
 using namespace data;
 
 namespace {
@@ -49,6 +51,36 @@ void loadRows(ClientDataSet &ds, ClientDataSet::LoadMode mode, const QList<Field
         loader->endRow();
     }
     loader->finish();
+}
+
+// A list as a packet brings it: text kept in the loaded bytes (UTF-16LE), numbers, nulls.
+QByteArray loadList(ClientDataSet &ds, int rows)
+{
+    const QString name = QStringLiteral("Fren balatası ön takım");
+    QByteArray source(static_cast<qsizetype>(rows) * name.size() * 2, Qt::Uninitialized);
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(source.data() + qsizetype(r) * name.size() * 2, name.utf16(), size_t(name.size()) * 2);
+    auto loader = ds.beginLoad(ClientDataSet::LoadMode::ReplaceFields);
+    loader->setFields({{QStringLiteral("STOKNO"), FieldType::Int32, 0, false},
+                       {QStringLiteral("ADI"), FieldType::WideString, 40, false},
+                       {QStringLiteral("FIYAT"), FieldType::Double, 0, false},
+                       {QStringLiteral("NOT"), FieldType::WideString, 40, false}});
+    loader->setTextSource(source, nullptr);
+    loader->reserve(size_t(rows));
+    using V = ClientDataSet::Loader::Value;
+    for (int r = 0; r < rows; ++r) {
+        V v[4];
+        v[0].kind = V::Kind::Integer;
+        v[0].integer = r;
+        v[1].kind = V::Kind::SourceUtf16LE;
+        v[1].bytes = source.constData() + qsizetype(r) * name.size() * 2;
+        v[1].size = size_t(name.size()) * 2;
+        v[2].kind = V::Kind::Real;
+        v[2].real = r + 0.25;
+        loader->appendRow(v, 4);
+    }
+    loader->finish();
+    return source;
 }
 
 } // namespace
@@ -178,6 +210,55 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 5);
         ds.EmptyDataSet();
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // Emptying, closing or refilling a large list gives back the memory of its rows (and lets
+    // go of the loaded bytes its text was kept in); the dataset stays usable.
+    void emptiedListGivesMemoryBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("EmptyDataSet") << QStringLiteral("empty");
+        QTest::newRow("Close") << QStringLiteral("close");
+        QTest::newRow("a small load") << QStringLiteral("reload");
+    }
+    void emptiedListGivesMemoryBack()
+    {
+        QFETCH(QString, how);
+        constexpr int kRows = 20000;
+        ClientDataSet ds;
+        const QByteArray source = loadList(ds, kRows);
+        QCOMPARE(ds.RecordCount(), kRows);
+        QCOMPARE(ds.FieldByName(QStringLiteral("ADI")).AsString(), QStringLiteral("Fren balatası ön takım"));
+        const size_t loaded = ds.storageBytes();
+        // the text stays in the loaded bytes, counted once; 8 bytes a value (number or span), 1 a null flag
+        QVERIFY(loaded >= size_t(source.size()) + size_t(kRows) * (4 * 8 + 4));
+        QVERIFY(loaded < size_t(source.size()) + size_t(kRows) * 64);
+        QVERIFY(!source.isDetached()); // shared with the dataset
+
+        if (how == QLatin1String("empty")) {
+            ds.EmptyDataSet();
+            QCOMPARE(ds.RecordCount(), 0);
+            QCOMPARE(ds.storageBytes(), size_t(0));
+            ds.Append();
+            ds.FieldByName(QStringLiteral("STOKNO")).SetAsInteger(7);
+            ds.FieldByName(QStringLiteral("ADI")).SetAsString(QStringLiteral("Kayış"));
+            ds.Post();
+            QCOMPARE(ds.RecordCount(), 1);
+            QCOMPARE(ds.FieldByName(QStringLiteral("ADI")).AsString(), QStringLiteral("Kayış"));
+            QCOMPARE(ds.FieldByName(QStringLiteral("STOKNO")).AsInteger(), 7);
+            QVERIFY(ds.FieldByName(QStringLiteral("NOT")).IsNull());
+        } else if (how == QLatin1String("close")) {
+            ds.Close();
+            QCOMPARE(ds.storageBytes(), size_t(0));
+            ds.CreateDataSet();
+            QCOMPARE(ds.FieldCount(), 4);
+            QCOMPARE(ds.RecordCount(), 0);
+        } else {
+            loadList(ds, 10);
+            QCOMPARE(ds.RecordCount(), 10);
+            QVERIFY(ds.storageBytes() < loaded / 1000);
+        }
+        QVERIFY(source.isDetached());
     }
 
     void modelSurvivesDataSetDestruction()
