@@ -21,7 +21,8 @@ enum class Fault {
     None,
     Stall,       // never answer this request; the connection stays open until it is closed
     Drop,        // close the connection without answering
-    DropMidReply // send half of the reply, then close
+    DropMidReply, // send half of the reply, then close
+    Garbage       // answer with a whole frame that is no reply to anything
 };
 
 // Smaller than a client's defaults: requests of server methods are small (a search text, a
