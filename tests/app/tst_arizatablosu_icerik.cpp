@@ -73,6 +73,38 @@ QList<Ekran> ekranListesi()
         e.veri = [](Ortam &o) { return o.form->kayanyazi->text(); };
         l << e;
     }
+    // The other start-up steps: a banner and the advertisement count are silent on an error of
+    // the call; the tab counters show it.
+    struct Adim {
+        const char *ad;
+        const char *yontem;
+        void (TAcilisIcerigi::*adim)(TSQLConnection &);
+        bool hataGosterilir;
+    };
+    for (const Adim &a : {Adim{"main banner", "BannerResimVer", &TAcilisIcerigi::BannerREsimAl, false},
+                          Adim{"advertisement count", "AcilisReklamAdet", &TAcilisIcerigi::AcilisReklamAdetAl, false},
+                          Adim{"tab counters", "BalonGetir", &TAcilisIcerigi::BalonYaz, true}}) {
+        Ekran e;
+        e.ad = QString::fromLatin1(a.ad);
+        e.yontem = QString::fromLatin1(a.yontem);
+        e.eylem = [adim = a.adim](Ortam &o) {
+            std::shared_ptr<TSQLConnection> klon = o.form->bagc.Clone();
+            std::shared_ptr<TAcilisIcerigi> icerik = o.form->icerik;
+            Async([klon, icerik, adim] { ((*icerik).*adim)(*klon); })->Await([] {});
+        };
+        e.hazirla = e.eylem;
+        e.baglantiYok = {kBaglanti};
+        e.cagriHatasi = a.hataGosterilir ? QStringList{kHataMetni} : QStringList();
+        e.veri = [](Ortam &o) -> QString {
+            QStringList basliklar;
+            for (int i = 0; i < o.form->sPageControl1->count(); ++i)
+                basliklar << o.form->sPageControl1->tabText(i);
+            return basliklar.join(QLatin1Char('|'));
+        };
+        if (e.yontem == QStringLiteral("AcilisReklamAdet"))
+            e.basarili = [](Ortam &o) { return o.form->icerik->acilisAdet() > 0; };
+        l << e;
+    }
     {
         Ekran e;
         e.ad = QStringLiteral("payment tab");

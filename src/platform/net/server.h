@@ -22,7 +22,7 @@ enum class Fault {
     Stall,       // never answer this request; the connection stays open until it is closed
     Drop,        // close the connection without answering
     DropMidReply, // send half of the reply, then close
-    Garbage       // answer with a whole frame that is no reply to anything
+    Garbage       // answer with a result frame that holds no reply
 };
 
 // Smaller than a client's defaults: requests of server methods are small (a search text, a
