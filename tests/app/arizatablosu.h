@@ -64,7 +64,7 @@ inline const QString kSunucuMesaji = QStringLiteral("Arıza tablosu: sunucu çö
 // Client time-out of a call in these tests (milliseconds).
 constexpr int kZamanAsimi = 700;
 
-// One window: the main window over a server of its own, logged in as a demo user.
+// One row's main window on the executable's server, logged in as a demo user.
 class Ortam {
 public:
     Ortam(testsupport::TestSunucusu &s, const QString &bilgisayarId) : sunucu(s)
@@ -144,8 +144,6 @@ public:
         kayit.clear();
         dagiticiKur();
     }
-
-    TKatalogBaglam katalog() { return {form->bagc, form->sbilgi, nullptr, form.get()}; }
 
     testsupport::TestSunucusu &sunucu;
     services::Recorder kayit;
