@@ -61,6 +61,7 @@ void TestSunucusu::baslat()
         case Ariza::Beklet: return net::Fault::Stall;
         case Ariza::Kopar: return net::Fault::Drop;
         case Ariza::YaridaKes: return net::Fault::DropMidReply;
+        case Ariza::Bozuk: return net::Fault::Garbage;
         }
         return net::Fault::None;
     };
@@ -94,6 +95,12 @@ void TestSunucusu::yaridaKes(const QString &yontem)
 {
     std::lock_guard lock(m_mutex);
     m_arizalar[yontem.toLower()] = Ariza::YaridaKes;
+}
+
+void TestSunucusu::bozukYanit(const QString &yontem)
+{
+    std::lock_guard lock(m_mutex);
+    m_arizalar[yontem.toLower()] = Ariza::Bozuk;
 }
 
 void TestSunucusu::hataVer(const QString &yontem, const QString &mesaj)

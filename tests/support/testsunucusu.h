@@ -38,6 +38,7 @@ public:
     void beklet(const QString &yontem);   // never answer the call
     void kopar(const QString &yontem);    // close the connection instead of answering
     void yaridaKes(const QString &yontem); // send half of the answer, then close
+    void bozukYanit(const QString &yontem); // answer with a frame that is no reply
     void hataVer(const QString &yontem, const QString &mesaj); // answer with a server error
     void hatalariTemizle();
 
@@ -50,7 +51,7 @@ public:
     int cagriSayisi(const QString &yontem) const;
 
 private:
-    enum class Ariza { Beklet, Kopar, YaridaKes };
+    enum class Ariza { Beklet, Kopar, YaridaKes, Bozuk };
     void baslat();
 
     GeciciVeritabani m_db;

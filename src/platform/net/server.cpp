@@ -472,6 +472,7 @@ bool Connection::applyFault(const std::string &method, const std::string &text)
     case Fault::None: return false;
     case Fault::Drop: throw Hangup{};
     case Fault::DropMidReply: dropMidReply = true; return false;
+    case Fault::Garbage: write(R"({"result":"no reply"})"); return true;
     case Fault::Stall:
         // Keep the connection and answer nothing more, until the peer or a deadline ends it.
         stalled = true;

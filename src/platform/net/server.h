@@ -23,7 +23,8 @@ enum class Fault {
     None,
     Stall,       // never answer this request; the connection stays open until it is closed
     Drop,        // close the connection without answering
-    DropMidReply // send half of the reply, then close
+    DropMidReply, // send half of the reply, then close
+    Garbage       // answer with a result frame that holds no reply
 };
 
 // Smaller than a client's defaults: requests of server methods are small (a search text, a
