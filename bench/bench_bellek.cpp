@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -149,9 +150,14 @@ void BM_StokListesiBellek(benchmark::State &state)
             if (!f.open(QIODevice::ReadOnly))
                 return;
             const QVariant paket(f.readAll());
-            data::DisabledControls kapali(stok);
-            PaketiYukle(stok, paket);
-            SayiAlanlariniBicimle(stok);
+            try {
+                data::DisabledControls kapali(stok);
+                PaketiYukle(stok, paket);
+                SayiAlanlariniBicimle(stok);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "bench_bellek: %s\n", e.what());
+                stok.Close();
+            }
         });
         is.join();
         g.setDataSet(&stok);
@@ -161,7 +167,8 @@ void BM_StokListesiBellek(benchmark::State &state)
         g_olcum.satir = stok.RecordCount();
         g_olcum.kolon = stok.FieldCount();
         g_olcum.yuklu = std::max(g_olcum.yuklu, yerlesik() - g_olcum.bos);
-        stok.EmptyDataSet();
+        if (stok.Active())
+            stok.EmptyDataSet();
         ciz(g);
         g_olcum.kapali = std::max(g_olcum.kapali, yerlesik() - g_olcum.bos);
         state.ResumeTiming();
