@@ -36,10 +36,14 @@ inline std::string v2Header(const char *source, std::uint16_t port)
 
 inline std::string v2Local() { return kSig + "\x20" + std::string("\0\0\0", 3); }
 
-inline net::Socket connectFrom(const std::string &local, std::uint16_t port)
+// A raw connection to 127.0.0.1:port from a chosen local address (127.0.0.x); a small receive
+// buffer makes a reply wait for its reader.
+inline net::Socket connectFrom(const std::string &local, std::uint16_t port, int receiveBuffer = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     net::Socket s(fd);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     ::inet_pton(AF_INET, local.c_str(), &a.sin_addr);

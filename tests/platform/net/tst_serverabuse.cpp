@@ -7,6 +7,8 @@
 #include "platform/net/dbxclient.h"
 #include "platform/net/server.h"
 
+#include "platform/net/proxyrelay.h"
+
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -57,27 +59,7 @@ net::MethodRegistry makeRegistry()
     return reg;
 }
 
-// A raw connection from a chosen local address (127.0.0.x), so that the bad clients do not
-// share the good client's address; a small receive buffer makes a reply wait for its reader.
-net::Socket connectFrom(const char *local, std::uint16_t port, int receiveBuffer = 0)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    net::Socket s(fd);
-    if (receiveBuffer > 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::inet_pton(AF_INET, local, &a.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
-        throw std::runtime_error("bind failed");
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0)
-        throw std::runtime_error("connect failed");
-    return s;
-}
+using proxytest::connectFrom;
 
 void sendQuietly(net::Socket &s, const std::string &bytes)
 {

@@ -1,6 +1,7 @@
 // Operations over the wire: the metrics page (its text format, its counters moving with calls,
 // who may read it) and the log line of every call (its form, and what it never holds).
 
+#include "server/core/hamhttp.h"
 #include "support/veriinsasi.h"
 
 #include "core/gunlukdosyasi.h"
@@ -31,39 +32,13 @@ namespace {
 const QString kBilgisayar = QStringLiteral("PC-OLCUM-4F7A21C9");
 const QString kParola = QStringLiteral("Gizli-Parola-77");
 
-struct HttpCevap {
-    int durum = 0;
-    QByteArray basliklar;
-    QByteArray govde;
-};
+using HttpCevap = hamhttp::HamCevap;
 
 // One GET from the given local address; the server closes after the answer.
 HttpCevap al(const QHostAddress &hedef, quint16 port, const QByteArray &yol,
              const QHostAddress &kaynak = QHostAddress::LocalHost)
 {
-    QTcpSocket s;
-    if (!s.bind(kaynak, 0))
-        return {};
-    s.connectToHost(hedef, port);
-    if (!s.waitForConnected(5000))
-        return {};
-    s.write("GET " + yol + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    QByteArray tum;
-    QElapsedTimer t;
-    t.start();
-    while (s.state() == QAbstractSocket::ConnectedState && t.elapsed() < 10000) {
-        s.waitForReadyRead(50);
-        tum += s.readAll();
-    }
-    tum += s.readAll();
-    HttpCevap c;
-    const qsizetype son = tum.indexOf("\r\n\r\n");
-    if (!tum.startsWith("HTTP/1.") || son < 0)
-        return c;
-    c.durum = tum.mid(9, 3).toInt();
-    c.basliklar = tum.left(son);
-    c.govde = tum.mid(son + 4);
-    return c;
+    return hamhttp::ham(port, "GET " + yol + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", kaynak, hedef);
 }
 
 // The samples of a page in the text format, by "name{labels as written}"; a line that breaks

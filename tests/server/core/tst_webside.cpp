@@ -1,3 +1,4 @@
+#include "server/core/hamhttp.h"
 #include "support/veriinsasi.h"
 
 #include "core/webside.h"
@@ -17,55 +18,10 @@ using namespace server;
 
 namespace {
 
-// An answer read off a raw connection.
-struct HamCevap {
-    int durum = 0; // 0: the server closed without an answer
-    QByteArray basliklar;
-    QByteArray govde;
-};
-
-std::unique_ptr<QTcpSocket> baglan(quint16 port, const QHostAddress &kaynak)
-{
-    auto s = std::make_unique<QTcpSocket>();
-    if (!s->bind(kaynak, 0))
-        return {};
-    s->connectToHost(QHostAddress::LocalHost, port);
-    if (!s->waitForConnected(5000))
-        return {};
-    return s;
-}
-
-// Reads until the server closes (or the time is up) and splits the answer.
-HamCevap oku(QTcpSocket &s, int sureMs = 10000)
-{
-    QByteArray tum;
-    QElapsedTimer t;
-    t.start();
-    while (s.state() == QAbstractSocket::ConnectedState && t.elapsed() < sureMs) {
-        s.waitForReadyRead(50);
-        tum += s.readAll();
-    }
-    tum += s.readAll();
-    HamCevap c;
-    const qsizetype son = tum.indexOf("\r\n\r\n");
-    if (!tum.startsWith("HTTP/1.") || son < 0)
-        return c;
-    c.durum = tum.mid(9, 3).toInt();
-    c.basliklar = tum.left(son);
-    c.govde = tum.mid(son + 4);
-    return c;
-}
-
-// One request from the given address, the connection closed after the answer.
-HamCevap ham(quint16 port, const QByteArray &istek, const QHostAddress &kaynak = QHostAddress::LocalHost)
-{
-    auto s = baglan(port, kaynak);
-    if (!s)
-        return {};
-    s->write(istek);
-    s->waitForBytesWritten(5000);
-    return oku(*s);
-}
+using hamhttp::baglan;
+using hamhttp::ham;
+using hamhttp::HamCevap;
+using hamhttp::oku;
 
 QByteArray formPostu(const QString &yol, const QByteArray &govde)
 {
