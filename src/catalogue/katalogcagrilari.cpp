@@ -1,6 +1,7 @@
 // The catalogue's remote calls: the stock search and the two tab loads (worker threads), the
 // part's picture and the new cart line (main thread).
 
+#include "kodeslesmesi.h"
 #include "sepeteekle.h"
 #include "tkampanyalisayfasi.h"
 #include "tstokayarinti.h"
@@ -101,27 +102,9 @@ void StokResmiYukle(TSQLConnection &bagc, int stokno, QLabel *Image1)
 
 bool SepeteSatirGonder(const TKatalogBaglam &b, const data::ClientDataSet &liste, double miktar)
 {
-    TSonucBilgisi kopya;
-    kopya.Kopyala(b.sbilgi);
-    // Read before the call: a missing field stops the send before anything reaches the server.
-    auto sayi = [&](const char *f) { return liste.FieldByName(QString::fromLatin1(f)).AsFloat(); };
-    auto tam = [&](const char *f) { return liste.FieldByName(QString::fromLatin1(f)).AsInteger(); };
-    auto yazi = [&](const char *f) { return liste.FieldByName(QString::fromLatin1(f)).AsString(); };
-    const int stokno = tam("STOK_STOKNO");
-    const QString barkod = yazi("BARKOD");
-    const QString adi = yazi("ADI");
-    const double kdv = tam("KDV");
-    const double fiyat = sayi("FIYAT");
-    const double ind1 = sayi("IND1");
-    const int k = tam("K");
-    const double ind2 = sayi("IND2");
-    const double ind3 = sayi("IND3");
-    const double ind4 = sayi("IND4");
     int sonuc = 0;
-    if (!UzakCagri(b.bagc, Acilis::Bildir, [&](TServerMethods1Client &proxy) {
-            sonuc = proxy.SepetEkle2(kopya, b.sbilgi.CARINO, stokno, barkod, adi, miktar, kdv, fiyat, ind1,
-                                     b.sbilgi.Sirano, k, ind2, ind3, ind4);
-        }))
+    if (!UzakCagri(b.bagc, Acilis::Bildir,
+                   [&](TServerMethods1Client &proxy) { sonuc = SepeteEkleCagrisi(proxy, b.sbilgi, liste, miktar); }))
         return false;
     if (sonuc != 1) {
         MesajGoster(QStringLiteral("Ürün sepete eklenemedi !"), mtError, {mbOK}, mbOK);

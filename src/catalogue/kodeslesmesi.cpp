@@ -1,0 +1,70 @@
+#include "kodeslesmesi.h"
+
+#include "aramakutusu.h"
+
+#include "platform/dataset/clientdataset.h"
+#include "remote/records/baglantiu.h"
+#include "remote/tservermethods1client.h"
+
+namespace katalog {
+
+QString KoduSadelestir(const QString &kod)
+{
+    const QString katli = TurkceHarfleriKatla(kod).toUpper();
+    QString out;
+    out.reserve(katli.size());
+    for (const QChar c : katli)
+        if (!c.isSpace() && c != u'-' && c != u'.' && c != u'/' && c != u'_')
+            out.append(c);
+    return out;
+}
+
+QList<int> TamEslesenSatirlar(const data::ClientDataSet &liste, const QString &kod, KodAlanlari alanlar)
+{
+    static const char *const hepsi[] = {"BARKOD", "BARKOD_BARKODNO", "OEMNO", "OEM1", "OEM2", "OEM3", "OEM4",
+                                        "URETICIKODU", "FINISHKOD", "PKOD", "DPKOD"};
+    const QString aranan = KoduSadelestir(kod);
+    QList<int> satirlar;
+    if (aranan.isEmpty() || !liste.Active())
+        return satirlar;
+    const int alanSayisi = alanlar == KodAlanlari::Barkod ? 2 : int(std::size(hepsi));
+    QList<int> kolonlar;
+    for (int i = 0; i < alanSayisi; ++i) {
+        const int k = liste.FieldIndex(QString::fromLatin1(hepsi[i]));
+        if (k >= 0)
+            kolonlar.append(k);
+    }
+    const int n = liste.RecordCount();
+    for (int r = 0; r < n; ++r)
+        for (const int k : kolonlar)
+            if (!liste.isNull(r, k) && KoduSadelestir(liste.textValue(r, k)) == aranan) {
+                satirlar.append(r);
+                break;
+            }
+    return satirlar;
+}
+
+int SepeteEkleCagrisi(TServerMethods1Client &proxy, const TSonucBilgisi &sbilgi, const data::ClientDataSet &liste,
+                      double miktar)
+{
+    TSonucBilgisi kopya;
+    kopya.Kopyala(sbilgi);
+    // Read before the call: a missing field stops the send before anything reaches the server.
+    auto sayi = [&](const char *f) { return liste.FieldByName(QString::fromLatin1(f)).AsFloat(); };
+    auto tam = [&](const char *f) { return liste.FieldByName(QString::fromLatin1(f)).AsInteger(); };
+    auto yazi = [&](const char *f) { return liste.FieldByName(QString::fromLatin1(f)).AsString(); };
+    const int stokno = tam("STOK_STOKNO");
+    const QString barkod = yazi("BARKOD");
+    const QString adi = yazi("ADI");
+    const double kdv = tam("KDV");
+    const double fiyat = sayi("FIYAT");
+    const double ind1 = sayi("IND1");
+    const int k = tam("K");
+    const double ind2 = sayi("IND2");
+    const double ind3 = sayi("IND3");
+    const double ind4 = sayi("IND4");
+    return proxy.SepetEkle2(kopya, sbilgi.CARINO, stokno, barkod, adi, miktar, kdv, fiyat, ind1, sbilgi.Sirano, k,
+                            ind2, ind3, ind4);
+}
+
+} // namespace katalog
