@@ -67,4 +67,28 @@ int SepeteEkleCagrisi(TServerMethods1Client &proxy, const TSonucBilgisi &sbilgi,
                             ind2, ind3, ind4);
 }
 
+int SepetSatiriBul(const data::ClientDataSet &sepet, int stokno)
+{
+    return sepet.Active() ? sepet.FindRow(QStringLiteral("STOKNO"), stokno) : -1;
+}
+
+int SepetSatiriGuncelleCagrisi(TServerMethods1Client &proxy, const TSonucBilgisi &sbilgi,
+                               const data::ClientDataSet &sepet, double miktar, double fiyat)
+{
+    TSonucBilgisi kopya;
+    kopya.Kopyala(sbilgi);
+    auto sayi = [&](const char *f) { return sepet.FieldByName(QString::fromLatin1(f)).AsFloat(); };
+    auto yazi = [&](const char *f) { return sepet.FieldByName(QString::fromLatin1(f)).AsString(); };
+    const int sirano = sepet.FieldByName(QStringLiteral("SIRANO")).AsInteger();
+    const QString barkod = yazi("BARKOD");
+    const QString adi = yazi("STOKADI");
+    const double kdv = sepet.FieldByName(QStringLiteral("KDV")).AsInteger();
+    const double ind1 = sayi("INDIRIMORANI1");
+    const double ind2 = sayi("INDIRIMORANI2");
+    const double ind3 = sayi("INDIRIMORANI3");
+    const double ind4 = sayi("INDIRIMORANI4");
+    return proxy.SepetGuncelle2(kopya, sbilgi.CARINO, 0, barkod, adi, miktar, kdv, fiyat, ind1, sbilgi.Sirano, sirano,
+                                ind2, ind3, ind4);
+}
+
 } // namespace katalog

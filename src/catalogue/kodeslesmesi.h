@@ -35,4 +35,13 @@ QList<int> TamEslesenSatirlar(const data::ClientDataSet &liste, const QString &k
 int SepeteEkleCagrisi(TServerMethods1Client &proxy, const TSonucBilgisi &sbilgi, const data::ClientDataSet &liste,
                       double miktar);
 
+// The cart line (0-based row of the cart dataset, "STOKNO") holding the part; -1 when none.
+int SepetSatiriBul(const data::ClientDataSet &sepet, int stokno);
+
+// The change call for the current line of the cart dataset with a new quantity and unit price,
+// the values the cart's change dialog sends (SepetGuncelle2); returns the server's answer
+// (1 = changed). Throws data::DataSetError for a missing field before anything is sent.
+int SepetSatiriGuncelleCagrisi(TServerMethods1Client &proxy, const TSonucBilgisi &sbilgi,
+                               const data::ClientDataSet &sepet, double miktar, double fiyat);
+
 } // namespace katalog

@@ -3,6 +3,7 @@
 #include "sepetkolonlari.h"
 #include "tsiparispaneli.h"
 
+#include "catalogue/kodeslesmesi.h"
 #include "catalogue/sepeteekle.h"
 #include "catalogue/tstokayarinti.h"
 #include "platform/grid/datagrid.h"
@@ -338,14 +339,9 @@ void TSepetSayfasi::SepetSatiriGuncelle(int sirano, double miktar, double fiyat)
     // The line may have moved while the dialog was open.
     if (!sepet.Active() || !sepet.Locate(kSirano, sirano))
         return;
-    TSonucBilgisi kopya;
-    kopya.Kopyala(sbilgi);
     int sonuc = 0;
     if (!UzakCagri(bagc, Acilis::Bildir, [&](TServerMethods1Client &proxy) {
-            sonuc = proxy.SepetGuncelle2(kopya, sbilgi.CARINO, 0, metin(sepet, "BARKOD"), metin(sepet, "STOKADI"),
-                                         miktar, tamSayi(sepet, "KDV"), fiyat, sayi(sepet, "INDIRIMORANI1"),
-                                         sbilgi.Sirano, sirano, sayi(sepet, "INDIRIMORANI2"),
-                                         sayi(sepet, "INDIRIMORANI3"), sayi(sepet, "INDIRIMORANI4"));
+            sonuc = katalog::SepetSatiriGuncelleCagrisi(proxy, sbilgi, sepet, miktar, fiyat);
         }))
         return;
     if (sonuc == 1)
