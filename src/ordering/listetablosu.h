@@ -19,6 +19,8 @@ struct TabloSatiri {
 };
 
 // Header row (first non-blank row) or none, the code and quantity columns, blank lines left out.
-OkunanListe SatirlaraCevir(const QList<TabloSatiri> &tablo);
+// `virgulAyrimli`: the rows come from comma-separated text, where an unquoted decimal comma
+// splits a quantity in two ("ABC,2,5" among lines of two fields is ABC with 2,5).
+OkunanListe SatirlaraCevir(const QList<TabloSatiri> &tablo, bool virgulAyrimli = false);
 
 } // namespace siparis::ic

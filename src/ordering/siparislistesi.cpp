@@ -325,7 +325,7 @@ bool MiktarOku(const QString &yazi, double &miktar)
 
 namespace ic {
 
-OkunanListe SatirlaraCevir(const QList<TabloSatiri> &tablo)
+OkunanListe SatirlaraCevir(const QList<TabloSatiri> &tablo, bool virgulAyrimli)
 {
     OkunanListe liste;
     qsizetype ilk = 0;
@@ -362,8 +362,34 @@ OkunanListe SatirlaraCevir(const QList<TabloSatiri> &tablo)
         }
     }
 
+    // Without a header, comma-separated lines that mostly have two fields: a line of three whose
+    // last two are plain digits is a code with a decimal comma quantity.
+    bool virgulBirlestir = false;
+    if (virgulAyrimli && !liste.baslikVardi) {
+        qsizetype iki = 0, dolu = 0;
+        for (qsizetype i = ilk; i < tablo.size(); ++i) {
+            if (BosSatir(tablo[i]))
+                continue;
+            ++dolu;
+            iki += tablo[i].hucreler.size() == 2 ? 1 : 0;
+        }
+        virgulBirlestir = iki * 2 > dolu;
+    }
+    auto rakamlar = [](const QString &s) {
+        if (s.isEmpty())
+            return false;
+        for (QChar c : s)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+
     for (qsizetype i = ilk; i < tablo.size(); ++i) {
-        const TabloSatiri &s = tablo[i];
+        TabloSatiri s = tablo[i];
+        if (virgulBirlestir && s.hucreler.size() == 3 && rakamlar(s.hucreler[1].yazi) && rakamlar(s.hucreler[2].yazi)) {
+            s.hucreler[1].yazi = s.hucreler[1].yazi + QLatin1Char(',') + s.hucreler[2].yazi;
+            s.hucreler.removeLast();
+        }
         ListeSatiri satir;
         satir.satirNo = s.no;
         for (int k : kodSutunlari) {
@@ -403,7 +429,7 @@ OkunanListe MetniOku(const QString &metin)
     QList<ic::TabloSatiri> tablo = Bol(m, ayirici, true, &bitmemis);
     if (bitmemis) // a stray opening quote must not swallow the rest of the list
         tablo = Bol(m, ayirici, false, nullptr);
-    return ic::SatirlaraCevir(tablo);
+    return ic::SatirlaraCevir(tablo, ayirici == QLatin1Char(','));
 }
 
 OkunanListe CsvOku(const QByteArray &bayt)

@@ -153,9 +153,9 @@ QString IliskiDosyasi(const QString &parca)
 
 // The first sheet's part: the workbook found from the package's relationships, its first
 // <sheet>, that sheet's relationship; xl/worksheets/sheet1.xml when any of it is missing.
-QString IlkSayfa(const Arsiv &a)
+QString IlkSayfa(const Arsiv &a, QString &kitap)
 {
-    QString kitap = QStringLiteral("xl/workbook.xml");
+    kitap = QStringLiteral("xl/workbook.xml");
     const QString ana = Iliski(a, QStringLiteral("_rels/.rels"), {}, QStringLiteral("/officeDocument"));
     if (!ana.isEmpty() && a.Var(HedefYolu({}, ana)))
         kitap = HedefYolu({}, ana);
@@ -210,10 +210,12 @@ QString ZenginMetin(QXmlStreamReader &x)
     return s;
 }
 
-QStringList PaylasilanMetinler(const Arsiv &a)
+QStringList PaylasilanMetinler(const Arsiv &a, const QString &kitap)
 {
-    // The part is named by the workbook's relationships; every writer uses this name.
-    const QString parca = QStringLiteral("xl/sharedStrings.xml");
+    QString parca = QStringLiteral("xl/sharedStrings.xml");
+    const QString hedef = Iliski(a, IliskiDosyasi(kitap), {}, QStringLiteral("/sharedStrings"));
+    if (!hedef.isEmpty() && a.Var(HedefYolu(Klasor(kitap), hedef)))
+        parca = HedefYolu(Klasor(kitap), hedef);
     QStringList liste;
     if (!a.Var(parca))
         return liste;
@@ -397,8 +399,9 @@ struct KitapKapat {
 OkunanListe XlsxOku(const QByteArray &bayt)
 {
     const Arsiv a(bayt);
-    const QString sayfa = IlkSayfa(a);
-    const QStringList metinler = PaylasilanMetinler(a);
+    QString kitap;
+    const QString sayfa = IlkSayfa(a, kitap);
+    const QStringList metinler = PaylasilanMetinler(a, kitap);
     return ic::SatirlaraCevir(SayfaHucreleri(a, sayfa, metinler));
 }
 

@@ -56,7 +56,7 @@ const QByteArray kIliskiler =
     "</Relationships>";
 
 // A workbook whose first sheet (by the workbook's order) is stored as sheet2.xml, with a decoy
-// sheet1.xml that must not be read.
+// sheet1.xml that must not be read, and shared strings "Kod", "Miktar" under a name of its own.
 Parcalar elYapimiKitap(const QByteArray &sayfa)
 {
     const QByteArray kitap =
@@ -70,7 +70,10 @@ Parcalar elYapimiKitap(const QByteArray &sayfa)
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
         "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"/xl/worksheets/sheet2.xml\"/>"
+        "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"ortak/metinler.xml\"/>"
         "</Relationships>";
+    const QByteArray metinler =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>Kod</t></si><si><t>Miktar</t></si></sst>";
     const QByteArray yem =
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>YANLIS-SAYFA</t></is></c></row></sheetData></worksheet>";
@@ -78,7 +81,8 @@ Parcalar elYapimiKitap(const QByteArray &sayfa)
             {"xl/workbook.xml", kitap},
             {"xl/_rels/workbook.xml.rels", kitapIliskileri},
             {"xl/worksheets/sheet1.xml", yem},
-            {"xl/worksheets/sheet2.xml", sayfa}};
+            {"xl/worksheets/sheet2.xml", sayfa},
+            {"xl/ortak/metinler.xml", metinler}};
 }
 
 QByteArray sayfaXml(const QByteArray &satirlar)
@@ -125,6 +129,8 @@ void TestSiparisListesi::metin_data()
     QTest::newRow("sekme, ondalık virgül") << "ABC-1\t2,5\nDEF 2\t3\n" << false << "1:ABC-1=2,5(2.5) | 2:DEF 2=3(3)";
     QTest::newRow("noktalı virgül, CRLF") << "ABC;2,5\r\nDEF;1.000\r\n" << false << "1:ABC=2,5(2.5) | 2:DEF=1.000(1000)";
     QTest::newRow("virgül") << "ABC,2\nDEF,10\n" << false << "1:ABC=2(2) | 2:DEF=10(10)";
+    QTest::newRow("virgül, tırnaksız ondalık virgül") << "ABC,2\nDEF,2,5\nGHI,1\n" << false << "1:ABC=2(2) | 2:DEF=2,5(2.5) | 3:GHI=1(1)";
+    QTest::newRow("virgül, kod miktar fiyat") << "ABC,2,150\nDEF,3,75\n" << false << "1:ABC=2(2) | 2:DEF=3(3)";
     QTest::newRow("yalnız CR, boş satırlar") << "A;1\r\r  \rB;2\r" << false << "1:A=1(1) | 4:B=2(2)";
     QTest::newRow("başlık, fazla sütun, başka sıra")
         << "Açıklama;Miktar;Fiyat;Stok Kodu\nFren balatası;4;120,50;FB-100\nDisk;1;900;FD-2\n" << true
@@ -260,14 +266,14 @@ void TestSiparisListesi::xlsxKutuphaneyleYazilan()
     QCOMPARE(ozet(l), "2:8690000000012=1000(1000) | 3:ŞK-77=2,5(2.5) | 5:F-1=2,5(2.5) | 6:B=DOĞRU(!) | 7:123,5=-2(!)");
 }
 
-// Inline strings, cells and rows without a reference, element prefixes, the first sheet found
-// through the workbook's relationships.
+// Inline strings, cells and rows without a reference, element prefixes, the first sheet and the
+// shared strings found through the workbook's relationships.
 void TestSiparisListesi::xlsxElYapimi()
 {
     const QByteArray sayfa =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
         "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
-        "<x:row><x:c t=\"inlineStr\"><x:is><x:t>Kod</x:t></x:is></x:c><x:c t=\"inlineStr\"><x:is><x:t>Miktar</x:t></x:is></x:c></x:row>"
+        "<x:row><x:c t=\"s\"><x:v>0</x:v></x:c><x:c t=\"s\"><x:v>1</x:v></x:c></x:row>"
         "<x:row><x:c t=\"inlineStr\"><x:is><x:r><x:t xml:space=\"preserve\">AB </x:t></x:r><x:r><x:t>C</x:t></x:r>"
         "<x:rPh><x:t>okunuş</x:t></x:rPh></x:is></x:c><x:c><x:v>3</x:v></x:c></x:row>"
         "<x:row r=\"7\"><x:c r=\"B7\"><x:v>4</x:v></x:c><x:c r=\"A7\" t=\"inlineStr\"><x:is><x:t>D</x:t></x:is></x:c></x:row>"
