@@ -441,6 +441,20 @@ OkunanListe CsvOku(const QByteArray &bayt)
         return MetniOku(Coz(QStringConverter::Utf16LE, v.sliced(2)));
     if (v.startsWith("\xFE\xFF"))
         return MetniOku(Coz(QStringConverter::Utf16BE, v.sliced(2)));
+    // UTF-16 without a BOM: most high bytes zero (Turkish letters have 0x01), hardly any low byte.
+    const qsizetype ornek = qMin<qsizetype>(v.size() & ~qsizetype(1), 4096);
+    if (ornek >= 4) {
+        qsizetype cift = 0, tek = 0;
+        for (qsizetype i = 0; i < ornek; i += 2) {
+            cift += v[i] == '\0' ? 1 : 0;
+            tek += v[i + 1] == '\0' ? 1 : 0;
+        }
+        const qsizetype yarim = ornek / 2;
+        if (tek * 10 >= yarim * 6 && cift * 20 <= yarim)
+            return MetniOku(Coz(QStringConverter::Utf16LE, v));
+        if (cift * 10 >= yarim * 6 && tek * 20 <= yarim)
+            return MetniOku(Coz(QStringConverter::Utf16BE, v));
+    }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString metin = utf8.decode(v);
     if (!utf8.hasError())

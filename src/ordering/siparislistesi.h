@@ -33,7 +33,8 @@ struct ListeHatasi {
 // Text: tab, semicolon or comma separated (the separator is guessed from the lines), a header
 // row or none, quoted fields, Turkish decimal commas. A line with only a code has no quantity.
 OkunanListe MetniOku(const QString &metin);
-// CSV file bytes: UTF-8 (with or without BOM), UTF-16 with BOM, else Windows-1254.
+// CSV file bytes: UTF-8 (with or without BOM), UTF-16 (with a BOM, or every other byte zero),
+// else Windows-1254.
 OkunanListe CsvOku(const QByteArray &bayt);
 // .xlsx bytes: the first sheet's cells (shared strings, inline strings, numbers), columns as
 // above. Throws ListeHatasi.

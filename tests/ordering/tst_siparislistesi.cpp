@@ -216,6 +216,7 @@ void TestSiparisListesi::kodlama_data()
     QStringEncoder be(QStringConverter::Utf16BE);
     QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE") + QByteArray(le.encode(metin));
     QTest::newRow("UTF-16BE") << QByteArray("\xFE\xFF") + QByteArray(be.encode(metin));
+    QTest::newRow("UTF-16LE, BOM'suz") << QByteArray(le.encode(metin));
     QTest::newRow("Windows-1254") << QByteArray("\xDCr\xFCn Kodu;Miktar\r\n\xDE\xD0\xDC\xDD-1;2,5\r\n\xFD\xFE\xE7\xF6;1\r\n");
 }
 
