@@ -18,8 +18,9 @@ struct ListeSatiri {
 };
 
 struct OkunanListe {
-    QList<ListeSatiri> satirlar; // in source order, blank lines and a header row left out
-    bool baslikVardi = false;    // the first line was a header ("Kod;Miktar", "Stok Kodu\tAdet" ...)
+    QList<ListeSatiri> satirlar; // in source order; blank lines, a header row and titles above it left out
+    bool baslikVardi = false;    // a header row was found ("Kod;Miktar", "Stok Kodu\tAdet" ...), in the
+                                 // first non-blank line or below a title of one or two cells
 };
 
 // Thrown for a file that cannot be read at all (not a zip, no first sheet, broken XML ...).

@@ -141,6 +141,11 @@ void TestSiparisListesi::metin_data()
     QTest::newRow("boş stok kodunda barkod")
         << "Barkod;Stok Kodu;OEM;Miktar\n8690000000012;;;3\n8690000000029;SK-1;;1\n;;1234;2\n" << true
         << "2:8690000000012=3(3) | 3:SK-1=1(1) | 4:1234=2(2)";
+    QTest::newRow("başlık adın parçası") << "Açıklama;Sipariş Miktarı;Müşteri Kodu;Ürün Kodu (Stok)\nBalata;3;M-1;FB-1\n" << true
+                                         << "2:FB-1=3(3)";
+    QTest::newRow("başlık üstünde başlık satırları") << "SİPARİŞ LİSTESİ\n\nTarih:;12.03.2026\nAdet;Açıklama;Kod\n2;x;A\n" << true
+                                                    << "5:A=2(2)";
+    QTest::newRow("veri satırının altında başlık aranmaz") << "A;1;x\nKod;Miktar\n" << false << "1:A=1(1) | 2:Kod=Miktar(!)";
     QTest::newRow("yalnız miktar başlığı") << "Adet;Parça\n2;ABC\n" << true << "2:ABC=2(2)";
     QTest::newRow("tırnaklı alanlar") << "\"AB;C\";\"2,5\"\n\"X \"\"Y\"\"\";1\n" << false
                                       << "1:AB;C=2,5(2.5) | 2:X \"Y\"=1(1)";
@@ -276,13 +281,14 @@ void TestSiparisListesi::xlsxElYapimi()
         "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
         "<x:row><x:c t=\"s\"><x:v>0</x:v></x:c><x:c t=\"s\"><x:v>1</x:v></x:c></x:row>"
         "<x:row><x:c t=\"inlineStr\"><x:is><x:r><x:t xml:space=\"preserve\">AB </x:t></x:r><x:r><x:t>C</x:t></x:r>"
-        "<x:rPh><x:t>okunuş</x:t></x:rPh></x:is></x:c><x:c><x:v>3</x:v></x:c></x:row>"
+        "<x:rPh><x:t>okunuş</x:t></x:rPh></x:is></x:c><x:c><x:v>1E+3</x:v></x:c></x:row>"
         "<x:row r=\"7\"><x:c r=\"B7\"><x:v>4</x:v></x:c><x:c r=\"A7\" t=\"inlineStr\"><x:is><x:t>D</x:t></x:is></x:c></x:row>"
         "<x:row><x:c t=\"inlineStr\"><x:is><x:t>E</x:t></x:is></x:c><x:c t=\"e\"><x:v>#N/A</x:v></x:c></x:row>"
+        "<x:row><x:c><x:v>8.690000000012E+12</x:v></x:c><x:c><x:v>0.5</x:v></x:c></x:row>"
         "</x:sheetData></x:worksheet>";
     const OkunanListe l = XlsxOku(zipYap(elYapimiKitap(sayfa)));
     QVERIFY(l.baslikVardi);
-    QCOMPARE(ozet(l), "2:AB C=3(3) | 7:D=4(4) | 8:E=#N/A(!)");
+    QCOMPARE(ozet(l), "2:AB C=1000(1000) | 7:D=4(4) | 8:E=#N/A(!) | 9:8690000000012=0,5(0.5)");
 
     // No relationships at all: the usual first sheet's name.
     const OkunanListe yedek = XlsxOku(zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Z</t></is></c></row>")}}));
