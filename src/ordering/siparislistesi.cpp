@@ -253,7 +253,8 @@ bool Gruplu(const QString &s, QChar ayirici, QString *rakamlar)
 }
 
 // A header row: the code columns (in the order they are tried) and the quantity column (-1 when
-// not named). Names are matched whole first, then as a part of a longer name ("Sipariş Miktarı").
+// not named). Names are matched whole first, then as a part of a longer name ("Sipariş Miktarı")
+// but only in a row without numbers, so that a first line "OEM-5521;2" stays a line.
 bool BaslikCoz(const ic::TabloSatiri &satir, QList<int> &kodSutunlari, int &miktarSutunu)
 {
     static const QStringList kodParcalari{QStringLiteral("stokkod"),   QStringLiteral("urunkod"),
@@ -299,6 +300,15 @@ bool BaslikCoz(const ic::TabloSatiri &satir, QList<int> &kodSutunlari, int &mikt
                     kismiMiktar = h.sutun;
                     break;
                 }
+    }
+    bool sayiVar = false;
+    for (const ic::Hucre &h : satir.hucreler) {
+        double d = 0;
+        sayiVar = sayiVar || h.sayi || MiktarOku(h.yazi, d);
+    }
+    if (sayiVar) {
+        kismiKodlar = {};
+        kismiMiktar = -1;
     }
     QList<int> hepsi = kodlar[0] + kodlar[1] + kodlar[2];
     if (hepsi.isEmpty())

@@ -143,6 +143,7 @@ void TestSiparisListesi::metin_data()
         << "2:8690000000012=3(3) | 3:SK-1=1(1) | 4:1234=2(2)";
     QTest::newRow("başlık adın parçası") << "Açıklama;Sipariş Miktarı;Müşteri Kodu;Ürün Kodu (Stok)\nBalata;3;M-1;FB-1\n" << true
                                          << "2:FB-1=3(3)";
+    QTest::newRow("adı andıran kodlar başlık değil") << "OEM-5521;2\nADETLI-1;3\n" << false << "1:OEM-5521=2(2) | 2:ADETLI-1=3(3)";
     QTest::newRow("başlık üstünde başlık satırları") << "SİPARİŞ LİSTESİ\n\nTarih:;12.03.2026\nAdet;Açıklama;Kod\n2;x;A\n" << true
                                                     << "5:A=2(2)";
     QTest::newRow("veri satırının altında başlık aranmaz") << "A;1;x\nKod;Miktar\n" << false << "1:A=1(1) | 2:Kod=Miktar(!)";
