@@ -342,29 +342,39 @@ void TestSiparisListesi::hatalilarYazilamaz()
 void TestSiparisListesi::bozukXlsx_data()
 {
     QTest::addColumn<QByteArray>("bayt");
+    QTest::addColumn<QString>("neden");
 
     const QByteArray iyi = zipYap(elYapimiKitap(sayfaXml("<row><c t=\"inlineStr\"><is><t>A</t></is></c><c><v>1</v></c></row>")));
     QVERIFY(XlsxOku(iyi).satirlar.size() == 1);
-    QTest::newRow("zip değil") << QByteArray("Kod;Miktar\nA;1\n");
-    QTest::newRow("boş") << QByteArray();
-    QTest::newRow("yarım") << iyi.left(iyi.size() / 2);
-    QTest::newRow("sayfasız zip") << zipYap({{"benioku.txt", "merhaba"}});
-    QTest::newRow("bozuk XML") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row><c><v>1</c></row>")}});
-    QTest::newRow("paylaşılan metin yok") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row><c t=\"s\"><v>5</v></c></row>")}});
-    QTest::newRow("hücre adresi bozuk") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row><c r=\"ZZZZ1\"><v>1</v></c></row>")}});
-    QTest::newRow("satır numarası bozuk") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row r=\"-4\"><c><v>1</v></c></row>")}});
+    const QString degil = "bir Excel (.xlsx) dosyası değil ya da bozuk.";
+    const QString sayfasiz = "dosyada çalışma sayfası bulunamadı.";
+    QTest::newRow("zip değil") << QByteArray("Kod;Miktar\nA;1\n") << degil;
+    QTest::newRow("boş") << QByteArray() << degil;
+    QTest::newRow("yarım") << iyi.left(iyi.size() / 2) << degil;
+    QTest::newRow("sayfasız zip") << zipYap({{"benioku.txt", "merhaba"}}) << sayfasiz;
+    QTest::newRow("OpenDocument") << zipYap({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}}) << "OpenDocument";
+    QTest::newRow("bozuk XML") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row><c><v>1</c></row>")}})
+                               << "xl/worksheets/sheet1.xml bozuk";
+    QTest::newRow("paylaşılan metin yok") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row><c t=\"s\"><v>5</v></c></row>")}})
+                                          << "paylaşılan metin";
+    QTest::newRow("hücre adresi bozuk") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row><c r=\"ZZZZ1\"><v>1</v></c></row>")}})
+                                        << "hücre adresi";
+    QTest::newRow("satır numarası bozuk") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row r=\"-4\"><c><v>1</v></c></row>")}})
+                                          << "satır numarası";
     // 65 MB of blanks pack into a few kilobytes.
-    QTest::newRow("zip bombası") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml(QByteArray(65 * 1024 * 1024, ' '))}});
+    QTest::newRow("zip bombası") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml(QByteArray(65 * 1024 * 1024, ' '))}})
+                                 << "sheet1.xml çok büyük";
 }
 
 void TestSiparisListesi::bozukXlsx()
 {
     QFETCH(QByteArray, bayt);
+    QFETCH(QString, neden);
     try {
         const OkunanListe l = XlsxOku(bayt);
         QFAIL(qPrintable("read " + QString::number(l.satirlar.size()) + " lines"));
     } catch (const ListeHatasi &h) {
-        QVERIFY2(h.mesaj.startsWith("Dosya okunamadı: "), qPrintable(h.mesaj));
+        QVERIFY2(h.mesaj.startsWith("Dosya okunamadı: ") && h.mesaj.contains(neden), qPrintable(h.mesaj));
     }
 }
 
