@@ -486,7 +486,18 @@ OkunanListe MetniOku(const QString &metin)
     QString m = metin;
     if (m.startsWith(QChar(0xFEFF)))
         m.remove(0, 1);
-    const QChar ayirici = AyiriciTahmin(m);
+    // A spreadsheet program's "sep=;" first line names the separator; it is left as a blank line
+    // so that the line numbers stay those of the file.
+    QChar ayirici;
+    qsizetype ilkSatirSonu = 0;
+    while (ilkSatirSonu < m.size() && !SatirSonu(m[ilkSatirSonu]))
+        ++ilkSatirSonu;
+    if (ilkSatirSonu == 5 && m.startsWith(QLatin1String("sep="), Qt::CaseInsensitive) && m[4] != QLatin1Char('"')) {
+        ayirici = m[4];
+        m.remove(0, ilkSatirSonu);
+    } else {
+        ayirici = AyiriciTahmin(m);
+    }
     bool bitmemis = false;
     QList<ic::TabloSatiri> tablo = Bol(m, ayirici, true, &bitmemis);
     if (bitmemis) // a stray opening quote must not swallow the rest of the list

@@ -131,6 +131,7 @@ void TestSiparisListesi::metin_data()
     QTest::newRow("virgül") << "ABC,2\nDEF,10\n" << false << "1:ABC=2(2) | 2:DEF=10(10)";
     QTest::newRow("virgül, tırnaksız ondalık virgül") << "ABC,2\nDEF,2,5\nGHI,1\n" << false << "1:ABC=2(2) | 2:DEF=2,5(2.5) | 3:GHI=1(1)";
     QTest::newRow("virgül, kod miktar fiyat") << "ABC,2,150\nDEF,3,75\n" << false << "1:ABC=2(2) | 2:DEF=3(3)";
+    QTest::newRow("sep= satırı") << "sep=,\r\nABC;1,2\r\nDEF;X,3\r\n" << false << "2:ABC;1=2(2) | 3:DEF;X=3(3)";
     QTest::newRow("yalnız CR, boş satırlar") << "A;1\r\r  \rB;2\r" << false << "1:A=1(1) | 4:B=2(2)";
     QTest::newRow("başlık, fazla sütun, başka sıra")
         << "Açıklama;Miktar;Fiyat;Stok Kodu\nFren balatası;4;120,50;FB-100\nDisk;1;900;FD-2\n" << true
