@@ -332,6 +332,14 @@ bool MiktarOku(const QString &yazi, double &miktar)
     for (QChar c : yazi)
         if (!c.isSpace())
             s += c;
+    // A unit after the number: "2 adet", "3 ad.", "4 pcs".
+    for (const char *birim : {"adet", "ad.", "ad", "pcs", "pc"}) {
+        const QLatin1String b(birim);
+        if (s.size() > b.size() && s.endsWith(b, Qt::CaseInsensitive) && s[s.size() - b.size() - 1].isDigit()) {
+            s.chop(b.size());
+            break;
+        }
+    }
     bool eksi = false;
     if (s.startsWith(QLatin1Char('+')) || s.startsWith(QLatin1Char('-'))) {
         eksi = s.startsWith(QLatin1Char('-'));

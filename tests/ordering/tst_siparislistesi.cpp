@@ -190,6 +190,9 @@ void TestSiparisListesi::miktar_data()
     QTest::newRow("bölünmez boşluk") << QString("1") + QChar(0x00A0) + "500,25" << true << 1500.25;
     QTest::newRow("tek virgül binlik sayılmaz") << "1,000" << true << 1.0;
     QTest::newRow("eksi") << "-3" << true << -3.0;
+    QTest::newRow("birimli") << "2 Adet" << true << 2.0;
+    QTest::newRow("birimli ondalık") << "1,5ad." << true << 1.5;
+    QTest::newRow("yalnız birim") << "adet" << false << 0.0;
     QTest::newRow("yanlış gruplar") << "1.00.0" << false << 0.0;
     QTest::newRow("iki ondalık") << "1,5,5.2" << false << 0.0;
     QTest::newRow("üs") << "1e3" << false << 0.0;
