@@ -66,7 +66,8 @@ QString BarkodOkumasi::mesaj() const
 
 QString BarkodOkumasi::satirMetni() const
 {
-    const QString basi = saat.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + barkod + QStringLiteral("  ");
+    // Time and code on the first line, what became of the scan on the second.
+    const QString basi = saat.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + barkod + QLatin1Char('\n');
     switch (sonuc) {
     case OkumaSonucu::Eklendi:
     case OkumaSonucu::Artirildi:
@@ -74,7 +75,7 @@ QString BarkodOkumasi::satirMetni() const
     case OkumaSonucu::Bulunamadi:
         return basi + QStringLiteral("Bulunamadı");
     case OkumaSonucu::BirdenCok:
-        return basi + QString::number(adaySayisi) + QStringLiteral(" ürün, eklenmedi");
+        return basi + QString::number(adaySayisi) + QStringLiteral(" ürüne ait, eklenmedi");
     case OkumaSonucu::Reddedildi:
         return basi + adi + QStringLiteral("  Eklenemedi");
     case OkumaSonucu::BaglantiYok:
@@ -159,6 +160,10 @@ TBarkodModu::TBarkodModu(const TKatalogBaglam &katalog, QLineEdit *araedit, QAbs
     barkodMesaji->setMinimumHeight(48);
     barkodMesaji->setMargin(6);
     barkodMesaji->setAutoFillBackground(true);
+    QFont mf = barkodMesaji->font();
+    mf.setBold(true);
+    mf.setPixelSize(15);
+    barkodMesaji->setFont(mf);
     v->addWidget(barkodMesaji);
 
     barkodListesi = new QListWidget(this);
@@ -183,6 +188,9 @@ TBarkodModu::TBarkodModu(const TKatalogBaglam &katalog, QLineEdit *araedit, QAbs
             m_dugme->setObjectName(QStringLiteral("barkodModu"));
         m_dugme->setText(kBaslik);
         m_dugme->setCheckable(true);
+        // On is plain to see from across the counter.
+        m_dugme->setStyleSheet(QStringLiteral("QToolButton:checked { background: #2E7D32; color: white;"
+                                              " border: 1px solid #1B5E20; border-radius: 3px; }"));
         m_dugme->setShortcut(QKeySequence(Qt::Key_F9));
         m_dugme->setToolTip(QStringLiteral("Barkod Modu (F9): okutulan ürün sepete eklenir"));
         m_dugme->setAccessibleName(kBaslik);
@@ -272,7 +280,8 @@ void TBarkodModu::sonucuIsle(const BarkodOkumasi &okuma)
 
     const QString mesaj = okuma.mesaj();
     auto *item = new QListWidgetItem(okuma.satirMetni());
-    const QString erisim = okuma.saat.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(", ") + mesaj;
+    const QString erisim = okuma.saat.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(", barkod ") + okuma.barkod +
+                           QStringLiteral(": ") + mesaj;
     item->setData(Qt::AccessibleTextRole, erisim);
     item->setToolTip(mesaj);
     if (!okuma.basarili())

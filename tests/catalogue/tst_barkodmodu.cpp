@@ -191,9 +191,9 @@ private Q_SLOTS:
         // Newest first, with time, barcode, name and the quantity now in the cart.
         QCOMPARE(p.mod->barkodListesi->count(), 2);
         QCOMPARE(p.mod->barkodListesi->item(0)->text(),
-                 QStringLiteral("09:15:30  8690000000017  FREN BALATASI  × 2"));
+                 QStringLiteral("09:15:30  8690000000017\nFREN BALATASI  × 2"));
         QCOMPARE(p.mod->barkodListesi->item(1)->text(),
-                 QStringLiteral("09:15:30  8690000000017  FREN BALATASI  × 1"));
+                 QStringLiteral("09:15:30  8690000000017\nFREN BALATASI  × 1"));
         QVERIFY(p.mod->barkodListesi->item(0)->data(Qt::AccessibleTextRole).toString().contains(
             QStringLiteral("FREN BALATASI")));
         QVERIFY(p.mod->barkodMesaji->text().contains(QStringLiteral("sepette 2")));
@@ -326,7 +326,7 @@ private Q_SLOTS:
         QVERIFY(p.mod->acik());
         QVERIFY(p.mod->isVisible());
         QCOMPARE(p.mod->barkodMesaji->text(), QStringLiteral("Bu barkoda ait ürün bulunamadı: 5555"));
-        QVERIFY(p.mod->barkodListesi->item(0)->text().endsWith(QStringLiteral("5555  Bulunamadı")));
+        QVERIFY(p.mod->barkodListesi->item(0)->text().endsWith(QStringLiteral("5555\nBulunamadı")));
         QVERIFY(o.sunucuSepeti().isEmpty());
         QCOMPARE(o.sepet.yuklemeSayisi, 0);
 
