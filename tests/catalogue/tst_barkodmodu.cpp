@@ -393,6 +393,26 @@ private Q_SLOTS:
         QCOMPARE(sepetMiktarlari(o), (std::map<int, double>{{a, 1}}));
     }
 
+    // The window closes with scans still queued: the one on its way ends on the server, nothing
+    // touches the destroyed panel.
+    void pencereKapanirkenOkutma()
+    {
+        KatalogOrtami o;
+        const int a = stokEkle(o, QStringLiteral("AMR-1"), QStringLiteral("AMORTİSÖR"), QStringLiteral("1111"));
+        o.oturumAc();
+        {
+            Pencere p(o);
+            p.dugme->click();
+            p.okut(QStringLiteral("1111"));
+            p.okut(QStringLiteral("1111"));
+            QVERIFY(p.mod->isliyor());
+        }
+        QVERIFY(waitForBackgroundWork(10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(sepetMiktarlari(o), (std::map<int, double>{{a, 1}}));
+        QVERIFY(o.kayit.shown().isEmpty());
+    }
+
     void modKapaliykenEnterArar()
     {
         KatalogOrtami o;
