@@ -226,6 +226,11 @@ void TForm1::buildSearchPanel(QWidget *parent)
     SpeedButton1->setAccessibleName(QStringLiteral("Temizle"));
     row->addWidget(SpeedButton1);
 
+    barkodModu = new QToolButton(Panel2);
+    barkodModu->setObjectName(QStringLiteral("barkodModu"));
+    barkodModu->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    row->addWidget(barkodModu);
+
     musteritus = new QPushButton(QStringLiteral("Başka Cari Seç"), Panel2);
     musteritus->setObjectName(QStringLiteral("musteritus"));
     musteritus->setFixedWidth(149);
@@ -377,6 +382,7 @@ void TForm1::buildPageContents()
     sl.araedit = araedit;
     sl.SpeedButton2 = SpeedButton2;
     sl.SpeedButton1 = SpeedButton1;
+    sl.barkodModu = barkodModu;
     sl.gifstokara = gifstokara;
     sl.sekmeBasligi = [this](const QString &t) { setTabCaption(sstoklistesi, t); };
     sl.sekmeyiAc = [this] { sPageControl1->setCurrentWidget(sstoklistesi); };

@@ -85,6 +85,7 @@ public:
     QLineEdit *araedit = nullptr;
     QToolButton *SpeedButton2 = nullptr;
     QToolButton *SpeedButton1 = nullptr;
+    QToolButton *barkodModu = nullptr; // "Barkod Modu" (F9), set up by the stock-list page
     QPushButton *musteritus = nullptr;
     widgets::BusyIndicator *gifstokara = nullptr;
     widgets::BusyIndicator *gifyeniler = nullptr;

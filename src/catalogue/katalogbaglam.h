@@ -47,6 +47,7 @@ struct TStokListesiBaglam {
     QLineEdit *araedit = nullptr;
     QAbstractButton *SpeedButton2 = nullptr; // "Ara"
     QAbstractButton *SpeedButton1 = nullptr; // "Temizle"
+    QAbstractButton *barkodModu = nullptr;   // becomes the checkable "Barkod Modu" toggle
     widgets::BusyIndicator *gifstokara = nullptr;
     // Writes the stock-list tab's caption.
     std::function<void(const QString &)> sekmeBasligi{};

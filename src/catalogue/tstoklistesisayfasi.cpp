@@ -1,6 +1,7 @@
 #include "tstoklistesisayfasi.h"
 
 #include "aramakutusu.h"
+#include "barkodmodu.h"
 #include "sepeteekle.h"
 #include "stokkolonlari.h"
 
@@ -15,8 +16,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLineEdit>
+#include <QHBoxLayout>
 #include <QMenu>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -30,8 +31,9 @@ TStokListesiSayfasi::TStokListesiSayfasi(const TStokListesiBaglam &baglam, QWidg
     : QWidget(parent), m_baglam(baglam)
 {
     setObjectName(QStringLiteral("StokListesiSayfasi"));
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
 
     cxGrid1 = new grid::DataGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -40,14 +42,25 @@ TStokListesiSayfasi::TStokListesiSayfasi(const TStokListesiBaglam &baglam, QWidg
     cxGrid1->setColumns(katalog::stokListesiKolonlari());
     cxGrid1->setFooterSummaries({{QStringLiteral("OEM1"), grid::SummaryKind::Count}});
     cxGrid1->setDataSet(m_stok.get());
-    layout->addWidget(cxGrid1);
+    layout->addWidget(cxGrid1, 1);
+    barkodModu = new katalog::TBarkodModu(m_baglam.katalog, m_baglam.araedit, m_baglam.barkodModu, this);
+    layout->addWidget(barkodModu);
+    connect(barkodModu, &katalog::TBarkodModu::acikDegisti, this, [this](bool acik) {
+        if (acik && m_baglam.sekmeyiAc)
+            m_baglam.sekmeyiAc();
+    });
 
     m_yukleyici = new TSekmeYukleyici(m_baglam.gifstokara, cxGrid1, m_stok.get(), this);
     m_yukleyici->setDisabledControl(m_baglam.araedit);
     m_yukleyici->setReportsFailure(false); // the search empties its list before the message
 
     if (m_baglam.araedit)
-        new katalog::TAramaKutusuFiltresi(m_baglam.araedit, [this] { araeditEnter(); });
+        new katalog::TAramaKutusuFiltresi(m_baglam.araedit, [this] {
+            if (barkodModu->acik())
+                barkodModu->KutudanOkut();
+            else
+                araeditEnter();
+        });
     if (m_baglam.SpeedButton2)
         connect(m_baglam.SpeedButton2, &QAbstractButton::clicked, this, &TStokListesiSayfasi::SpeedButton2Click);
     if (m_baglam.SpeedButton1)

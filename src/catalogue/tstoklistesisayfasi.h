@@ -16,6 +16,9 @@ class DataGrid;
 class QAction;
 class QMenu;
 class TSekmeYukleyici;
+namespace katalog {
+class TBarkodModu;
+}
 
 class TStokListesiSayfasi : public QWidget {
     Q_OBJECT
@@ -52,6 +55,9 @@ public:
     QAction *B1 = nullptr;
     QAction *S3 = nullptr;
     bool aramaSuruyor() const;
+    // The barcode counter's panel beside the grid (shown while the mode is on); while it is on,
+    // Enter in the search box queues a scan instead of searching.
+    katalog::TBarkodModu *barkodModu = nullptr;
 
 Q_SIGNALS:
     // "Siparişleri Göster": every order line of the focused stock.
