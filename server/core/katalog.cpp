@@ -214,12 +214,12 @@ ResultTable stokAra(Store &store, const QString &kod, const TSonucBilgisi &bilgi
         adSirasi = QStringLiteral("CASE WHEN a.ad LIKE ? ESCAPE '\\' THEN 2 WHEN %1 THEN 3 ELSE 4 END")
                        .arg(iceren.join(QLatin1String(" AND ")));
     }
-    QString kodlar = QStringLiteral("''");
-    QString sira = QStringLiteral("k.adsira");
+    // The code fields are read only for a row whose key holds the text as a whole part.
+    QString sira = QStringLiteral("p.adsira");
     if (kodAranir) {
-        kodlar = QStringLiteral("CASE WHEN p.kp = 1 THEN %1 ELSE '' END").arg(kodlarTurkceHarfsiz());
-        sira = QStringLiteral("CASE WHEN k.kp = 1 AND %1 LIKE ? ESCAPE '\\' THEN 1 ELSE k.adsira END")
-                   .arg(katliKodlar(QStringLiteral("k.kodlar")));
+        sira = QStringLiteral("CASE WHEN p.kp = 0 THEN p.adsira WHEN (SELECT %1 FROM (SELECT %2 AS kodlar FROM stoklar s"
+                              " WHERE s.stokno = p.stokno) k) LIKE ? ESCAPE '\\' THEN 1 ELSE p.adsira END")
+                   .arg(katliKodlar(QStringLiteral("k.kodlar")), kodlarTurkceHarfsiz());
         params << kodDeseni;
     }
     params << limit << carino;
@@ -228,15 +228,13 @@ ResultTable stokAra(Store &store, const QString &kod, const TSonucBilgisi &bilgi
         QStringLiteral(
             "WITH aday AS (SELECT s.stokno, s.arama, %1 AS ad FROM stoklar s WHERE %2),"
             " puan AS (SELECT a.stokno, %3 AS kp, %4 AS adsira FROM aday a),"
-            " kodlu AS (SELECT p.stokno, p.kp, p.adsira, %5 AS kodlar,"
+            " secilen AS (SELECT p.stokno, %5 AS sira,"
             "   CASE WHEN (s.durum >= 2 AND s.durum <= 5) OR s.kalan <= 0 THEN 1 ELSE 0 END AS yok, s.kod"
-            "   FROM puan p JOIN stoklar s ON s.stokno = p.stokno),"
-            " secilen AS (SELECT k.stokno, %6 AS sira, k.yok, k.kod FROM kodlu k"
-            "   ORDER BY sira, k.yok, k.kod, k.stokno LIMIT ?)"
-            " SELECT %7 FROM secilen x JOIN stoklar s ON s.stokno = x.stokno"
+            "   FROM puan p JOIN stoklar s ON s.stokno = p.stokno ORDER BY sira, yok, s.kod, s.stokno LIMIT ?)"
+            " SELECT %6 FROM secilen x JOIN stoklar s ON s.stokno = x.stokno"
             " LEFT JOIN cari_fiyatlari cf ON cf.carino = ? AND cf.stokno = s.stokno"
             " ORDER BY x.sira, x.yok, x.kod, x.stokno")
-            .arg(ad, where, anahtardaKod, adSirasi, kodlar, sira,
+            .arg(ad, where, anahtardaKod, adSirasi, sira,
                  QString::fromLatin1(kStokKolonlari).arg(QLatin1String(kSiparisAcik)));
     return fiyatliListe(store, sql, params, carino, u.musteriTipi != 4, u.temsilci());
 }
