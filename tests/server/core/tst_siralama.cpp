@@ -176,6 +176,45 @@ private Q_SLOTS:
             QVERIFY(dahaIyi > 0);
         }
     }
+
+    // A small catalogue where every rank is present: the order is spelled out.
+    void kucukKatalog_data()
+    {
+        QTest::addColumn<QString>("metin");
+        QTest::addColumn<int>("sinir");
+        QTest::addColumn<QStringList>("kodlar");
+        // A code that is also a word of names; a brand equal to the text stays last.
+        const QStringList hepsi{QStringLiteral("ROTIL"), QStringLiteral("RT-101"), QStringLiteral("RT-100"),
+                                QStringLiteral("XX-1"), QStringLiteral("ZR-1")};
+        QTest::newRow("every rank") << QStringLiteral("rotil") << 500 << hepsi;
+        QTest::newRow("limit keeps the best") << QStringLiteral("ROTİL") << 2 << hepsi.mid(0, 2);
+        // An exact code out of stock still comes first.
+        QTest::newRow("exact code out of stock") << QStringLiteral("rt 100") << 500
+                                                 << QStringList{QStringLiteral("RT-100"), QStringLiteral("RT-1001")};
+        QTest::newRow("two words, name order") << QStringLiteral("rotil sol") << 500
+                                               << QStringList{QStringLiteral("RT-100"), QStringLiteral("XX-1")};
+    }
+    void kucukKatalog()
+    {
+        QFETCH(QString, metin);
+        QFETCH(int, sinir);
+        GeciciVeritabani kucuk(postgres());
+        testsupport::VeriInsasi v(kucuk.store());
+        using testsupport::StokTanimi;
+        StokTanimi yok{QStringLiteral("RT-100"), QStringLiteral("ROTİL SOL"), QStringLiteral("KOLTEK"), 100};
+        yok.kalan = 0;
+        v.stok(yok);
+        v.stok({QStringLiteral("RT-101"), QStringLiteral("ROTİL SAĞ")});
+        v.stok({QStringLiteral("RT-1001"), QStringLiteral("ROT BAŞI"), QStringLiteral("KOLTEK"), 100, 0, 20, 10, 0, 1,
+                QStringLiteral("RT 100 1")});
+        v.stok({QStringLiteral("XX-1"), QStringLiteral("SOL ROT BAŞI ROTİLLİ")});
+        v.stok({QStringLiteral("ZR-1"), QStringLiteral("Z ROT"), QStringLiteral("ROTİL")});
+        v.stok({QStringLiteral("ROTIL"), QStringLiteral("BAĞLANTI PARÇASI")});
+        const auto mu = v.musteri(QStringLiteral("ACME"));
+        kucuk.store().setSetting(QStringLiteral("arama_siniri"), QString::number(sinir));
+        TServerMethods1 yontem(kucuk.store());
+        QTEST(testsupport::sutun(yontem.StokAraGetir(metin, mu.oturum), "BARKOD"), "kodlar");
+    }
 };
 
 QTEST_MAIN(TestSiralama)
