@@ -49,7 +49,8 @@ Katalog &katalog()
     return k;
 }
 
-const char *const kAramalar[] = {"FREN DISKI ON", "YF-1", "BOGAZICI AMORTISOR", "7701"};
+// One word on many parts (a name word that is also a brand's) ranks the most rows.
+const char *const kAramalar[] = {"FREN DISKI ON", "YF-1", "BOGAZICI AMORTISOR", "7701", "FREN"};
 
 void BM_StokAraGetir(benchmark::State &state)
 {
@@ -95,8 +96,8 @@ void BM_ciplakSorgu(benchmark::State &state)
     state.SetLabel(std::string(kAramalar[state.range(0)]) + ", rows " + std::to_string(rows));
 }
 
-BENCHMARK(BM_StokAraGetir)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ciplakSorgu)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StokAraGetir)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ciplakSorgu)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

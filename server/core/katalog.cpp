@@ -39,8 +39,20 @@ constexpr int kKopyalananKolon = 19;
 
 } // namespace
 
-ResultTable stokListesi(Store &store, const QString &where, const QVariantList &whereParams, int carino,
-                        bool kampanyaVar, int limit, bool miktarlar)
+namespace {
+
+// The columns the pricing reads, in the order it reads them; %1 the open-order condition.
+const char *const kStokKolonlari =
+    "s.stokno, s.kod, s.adi, s.marka, s.model, s.finishkod, s.birim, s.oem1, s.oem2, s.oem3, s.oem4,"
+    " s.oemno, s.ureticikodu, s.digeradi, s.anagrup, s.ozelkod, s.dpkod, s.pkod, s.barkodno, s.durum,"
+    " s.yeni, s.kdv, s.fiyat1, s.fiyat2, s.kampfiyat, s.kalan, s.verilensiparis, cf.fiyat,"
+    " (SELECT COUNT(*) FROM stok_resimleri r WHERE r.stokno = s.stokno),"
+    " (SELECT COALESCE(SUM(l.kalan), 0) FROM siparis_satirlari l JOIN siparisler o ON o.idno = l.idno"
+    "   WHERE l.stokno = s.stokno AND %1)";
+
+// The rows of sql (kStokKolonlari first) priced for the account.
+ResultTable fiyatliListe(Store &store, const QString &sql, const QVariantList &params, int carino, bool kampanyaVar,
+                         bool miktarlar)
 {
     QSqlDatabase d = store.db();
     // The account's discounts and price list; an unknown account gets list prices.
@@ -62,19 +74,6 @@ ResultTable stokListesi(Store &store, const QString &where, const QVariantList &
             markaIsk[m.value(0).toString()] = {m.value(1).toDouble(), m.value(2).toDouble(), m.value(3).toDouble(),
                                                m.value(4).toDouble()};
     }
-    QVariantList params{carino};
-    params += whereParams;
-    params << limit;
-    const QString sql = QStringLiteral(
-        "SELECT s.stokno, s.kod, s.adi, s.marka, s.model, s.finishkod, s.birim, s.oem1, s.oem2, s.oem3, s.oem4,"
-        " s.oemno, s.ureticikodu, s.digeradi, s.anagrup, s.ozelkod, s.dpkod, s.pkod, s.barkodno, s.durum,"
-        " s.yeni, s.kdv, s.fiyat1, s.fiyat2, s.kampfiyat, s.kalan, s.verilensiparis, cf.fiyat,"
-        " (SELECT COUNT(*) FROM stok_resimleri r WHERE r.stokno = s.stokno),"
-        " (SELECT COALESCE(SUM(l.kalan), 0) FROM siparis_satirlari l JOIN siparisler o ON o.idno = l.idno"
-        "   WHERE l.stokno = s.stokno AND %2)"
-        " FROM stoklar s LEFT JOIN cari_fiyatlari cf ON cf.carino = ? AND cf.stokno = s.stokno"
-        " WHERE s.stokno IN (SELECT s.stokno FROM stoklar s WHERE %1) ORDER BY s.kod, s.stokno LIMIT ?")
-                            .arg(where, QLatin1String(kSiparisAcik));
     return sorguTablosu(d, stokTablosu(), sql, params, [&](ResultTable &t, int r, const QSqlQuery &q) {
         for (int i = 0; i < kKopyalananKolon; ++i)
             t.set(r, i, q.value(i));
@@ -113,20 +112,131 @@ ResultTable stokListesi(Store &store, const QString &where, const QVariantList &
     });
 }
 
+// The distinct words of a search text as the search condition counts them.
+QStringList aramaSozcukleri(const QString &text)
+{
+    QStringList out;
+    for (const QString &w : aramaKelimeleri(text.left(1000))) {
+        const QString kelime = w.left(64);
+        if (!out.contains(kelime))
+            out << kelime;
+        if (out.size() == 8)
+            break;
+    }
+    return out;
+}
+
+// The part's code fields in one text, '|' around each, folded like the search key's compact
+// codes in two steps (one long expression overflows SQLite's parser): the Turkish letters, then
+// the case and the usual separators.
+QString kodlarTurkceHarfsiz()
+{
+    QString e = QStringLiteral("'|' || s.kod || '|' || s.oemno || '|' || s.oem1 || '|' || s.oem2 || '|' || s.oem3"
+                               " || '|' || s.oem4 || '|' || s.ureticikodu || '|' || s.barkodno || '|'");
+    static const std::pair<const char16_t *, const char16_t *> harfler[] = {
+        {u"ç", u"C"}, {u"Ç", u"C"}, {u"ğ", u"G"}, {u"Ğ", u"G"}, {u"ı", u"I"}, {u"İ", u"I"}, {u"i", u"I"},
+        {u"ö", u"O"}, {u"Ö", u"O"}, {u"ş", u"S"}, {u"Ş", u"S"}, {u"ü", u"U"}, {u"Ü", u"U"}, {u"â", u"A"},
+        {u"Â", u"A"}, {u"î", u"I"}, {u"Î", u"I"}, {u"û", u"U"}, {u"Û", u"U"},
+    };
+    for (const auto &[harf, yerine] : harfler)
+        e = QStringLiteral("REPLACE(%1, '%2', '%3')").arg(e, QString::fromUtf16(harf), QString::fromUtf16(yerine));
+    return e;
+}
+
+QString katliKodlar(const QString &kolon)
+{
+    QString e = QStringLiteral("UPPER(%1)").arg(kolon);
+    for (const char *ayrac : {" ", "-", ".", "/", "_", ",", "+", "*", "(", ")", "\\"})
+        e = QStringLiteral("REPLACE(%1, '%2', '')").arg(e, QLatin1String(ayrac));
+    return e;
+}
+
+} // namespace
+
+ResultTable stokListesi(Store &store, const QString &where, const QVariantList &whereParams, int carino,
+                        bool kampanyaVar, int limit, bool miktarlar)
+{
+    QVariantList params{carino};
+    params += whereParams;
+    params << limit;
+    const QString sql = QStringLiteral("SELECT %1 FROM stoklar s LEFT JOIN cari_fiyatlari cf ON cf.carino = ? AND"
+                                       " cf.stokno = s.stokno WHERE s.stokno IN (SELECT s.stokno FROM stoklar s WHERE %2)"
+                                       " ORDER BY s.kod, s.stokno LIMIT ?")
+                            .arg(QString::fromLatin1(kStokKolonlari).arg(QLatin1String(kSiparisAcik)), where);
+    return fiyatliListe(store, sql, params, carino, kampanyaVar, miktarlar);
+}
+
 ResultTable stokAra(Store &store, const QString &kod, const TSonucBilgisi &bilgi)
 {
     const erisim::Kullanici u = erisim::kullanici(store, bilgi);
-    QVariantList params;
-    QString where = aramaKosulu(QStringLiteral("s.arama"), kod, params);
-    if (params.isEmpty())
+    QVariantList whereParams;
+    QString where = aramaKosulu(QStringLiteral("s.arama"), kod, whereParams);
+    if (whereParams.isEmpty())
         where = QStringLiteral("1=0"); // nothing to look for
-    const int limit = store.setting(QStringLiteral("arama_siniri"), QStringLiteral("500")).toInt();
+    const int limit = std::max(1, store.setting(QStringLiteral("arama_siniri"), QStringLiteral("500")).toInt());
     // A customer always gets his own account's prices; a representative those of an account he
     // may work for, list prices for any other.
     const int carino = !u.temsilci()                               ? u.carino
                        : erisim::cariErisimi(store, u, bilgi.CARINO) ? bilgi.CARINO
                                                                      : 0;
-    return stokListesi(store, where, params, carino, u.musteriTipi != 4, std::max(1, limit), u.temsilci());
+
+    // Ranks: 1 the whole text is a code, an OEM number, the producer code or the barcode; 2 the
+    // name starts with the words; 3 the name holds every word; 4 the words are elsewhere only.
+    // Within a rank the parts in stock come first, then by code. The key starts with the folded
+    // code and the folded name; a compact code is a whole part of it, which only the part's code
+    // fields can confirm (a one-word brand is a whole part too).
+    const QStringList sozcukler = aramaSozcukleri(kod);
+    const QString tamKod = sikistir(kod.left(1000));
+    const bool kodAranir = !tamKod.isEmpty() && tamKod.size() <= 64;
+    const QString kodDeseni = u"%|" + likeKacis(tamKod) + u"|%";
+
+    const QString ad = store.isPostgres()
+                           ? QStringLiteral("split_part(s.arama, '|', 2)")
+                           : QStringLiteral("CASE WHEN instr(s.arama, '|') = 0 THEN '' ELSE"
+                                            " substr(substr(s.arama, instr(s.arama, '|') + 1) || '|', 1,"
+                                            " instr(substr(s.arama, instr(s.arama, '|') + 1) || '|', '|') - 1) END");
+    // The parameters in the order of the statement: the condition, the key's code, the name, the
+    // code fields.
+    QVariantList params = whereParams;
+    QString anahtardaKod = QStringLiteral("0");
+    if (kodAranir) {
+        anahtardaKod = QStringLiteral("CASE WHEN '|' || a.arama || '|' LIKE ? ESCAPE '\\' THEN 1 ELSE 0 END");
+        params << kodDeseni;
+    }
+    QString adSirasi = QStringLiteral("4");
+    if (!sozcukler.isEmpty()) {
+        QStringList iceren;
+        params << QString(likeKacis(sozcukler.join(u' ')) + u'%');
+        for (const QString &w : sozcukler) {
+            iceren << QStringLiteral("a.ad LIKE ? ESCAPE '\\'");
+            params << QString(u'%' + likeKacis(w) + u'%');
+        }
+        adSirasi = QStringLiteral("CASE WHEN a.ad LIKE ? ESCAPE '\\' THEN 2 WHEN %1 THEN 3 ELSE 4 END")
+                       .arg(iceren.join(QLatin1String(" AND ")));
+    }
+    // The code fields are read only for a row whose key holds the text as a whole part.
+    QString sira = QStringLiteral("p.adsira");
+    if (kodAranir) {
+        sira = QStringLiteral("CASE WHEN p.kp = 0 THEN p.adsira WHEN (SELECT %1 FROM (SELECT %2 AS kodlar FROM stoklar s"
+                              " WHERE s.stokno = p.stokno) k) LIKE ? ESCAPE '\\' THEN 1 ELSE p.adsira END")
+                   .arg(katliKodlar(QStringLiteral("k.kodlar")), kodlarTurkceHarfsiz());
+        params << kodDeseni;
+    }
+    params << limit << carino;
+
+    const QString sql =
+        QStringLiteral(
+            "WITH aday AS (SELECT s.stokno, s.arama, %1 AS ad FROM stoklar s WHERE %2),"
+            " puan AS (SELECT a.stokno, %3 AS kp, %4 AS adsira FROM aday a),"
+            " secilen AS (SELECT p.stokno, %5 AS sira,"
+            "   CASE WHEN (s.durum >= 2 AND s.durum <= 5) OR s.kalan <= 0 THEN 1 ELSE 0 END AS yok, s.kod"
+            "   FROM puan p JOIN stoklar s ON s.stokno = p.stokno ORDER BY sira, yok, s.kod, s.stokno LIMIT ?)"
+            " SELECT %6 FROM secilen x JOIN stoklar s ON s.stokno = x.stokno"
+            " LEFT JOIN cari_fiyatlari cf ON cf.carino = ? AND cf.stokno = s.stokno"
+            " ORDER BY x.sira, x.yok, x.kod, x.stokno")
+            .arg(ad, where, anahtardaKod, adSirasi, sira,
+                 QString::fromLatin1(kStokKolonlari).arg(QLatin1String(kSiparisAcik)));
+    return fiyatliListe(store, sql, params, carino, u.musteriTipi != 4, u.temsilci());
 }
 
 ResultTable yeniler(Store &store, int carino)

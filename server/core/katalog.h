@@ -14,7 +14,9 @@ namespace server::katalog {
 ResultTable stokListesi(Store &store, const QString &where, const QVariantList &whereParams, int carino,
                         bool kampanyaVar, int limit, bool miktarlar = true);
 
-// StokAraGetir: every word of kod in the part's search key, at most arama_siniri rows.
+// StokAraGetir: every word of kod in the part's search key, at most arama_siniri rows, the best
+// first: the whole text as a code, OEM number, producer code or barcode; then names starting
+// with the words; names holding them; the rest. In stock first within each, then by code.
 ResultTable stokAra(Store &store, const QString &kod, const TSonucBilgisi &bilgi);
 // YenilerVer2.
 ResultTable yeniler(Store &store, int carino);

@@ -118,17 +118,18 @@ private Q_SLOTS:
 
         const ResultTable t = m->StokAraGetir(QStringLiteral("AMORTISOR"), v->oturum(QStringLiteral("PC-A")));
         QCOMPARE(t.rowCount(), 2);
-        QCOMPARE(t.value(0, QStringLiteral("FIYAT")).toDouble(), 200.0);
-        QCOMPARE(t.value(0, QStringLiteral("NETFIYAT")).toDouble(), 171.0);
-        QCOMPARE(t.value(0, QStringLiteral("KDVDAHIL")).toDouble(), 205.2);
-        QCOMPARE(t.value(0, QStringLiteral("IND1")).toDouble(), 10.0);
-        QCOMPARE(t.value(0, QStringLiteral("INDIRIMYAZI")).toString(), QStringLiteral("10+5"));
-        QCOMPARE(t.value(0, QStringLiteral("DURUM")).toInt(), 3);
-        QCOMPARE(t.value(0, QStringLiteral("K")).toInt(), 0);
-        QCOMPARE(t.value(1, QStringLiteral("K")).toInt(), 1);
-        QCOMPARE(t.value(1, QStringLiteral("FIYAT")).toDouble(), 150.0);
-        QCOMPARE(t.value(1, QStringLiteral("LISTEFIYAT1")).toDouble(), 200.0);
-        QCOMPARE(t.value(1, QStringLiteral("DURUM")).toInt(), 1);
+        // The part in stock comes first: AM-2, then AM-1.
+        QCOMPARE(t.value(1, QStringLiteral("FIYAT")).toDouble(), 200.0);
+        QCOMPARE(t.value(1, QStringLiteral("NETFIYAT")).toDouble(), 171.0);
+        QCOMPARE(t.value(1, QStringLiteral("KDVDAHIL")).toDouble(), 205.2);
+        QCOMPARE(t.value(1, QStringLiteral("IND1")).toDouble(), 10.0);
+        QCOMPARE(t.value(1, QStringLiteral("INDIRIMYAZI")).toString(), QStringLiteral("10+5"));
+        QCOMPARE(t.value(1, QStringLiteral("DURUM")).toInt(), 3);
+        QCOMPARE(t.value(1, QStringLiteral("K")).toInt(), 0);
+        QCOMPARE(t.value(0, QStringLiteral("K")).toInt(), 1);
+        QCOMPARE(t.value(0, QStringLiteral("FIYAT")).toDouble(), 150.0);
+        QCOMPARE(t.value(0, QStringLiteral("LISTEFIYAT1")).toDouble(), 200.0);
+        QCOMPARE(t.value(0, QStringLiteral("DURUM")).toInt(), 1);
 
         // Type 4 is offered no campaign: list price with the discounts, and no campaign list.
         const ResultTable t4 = m->StokAraGetir(QStringLiteral("AM-2"), v->oturum(QStringLiteral("PC-B")));
