@@ -13,6 +13,7 @@
 
 class QAction;
 class QMenu;
+class QPushButton;
 class TSekmeYukleyici;
 
 namespace grid {
@@ -36,6 +37,8 @@ public:
     void Yukle();
     // "Hareket İncele" on the focused row.
     void H1Click();
+    // "Cari Analiz": the analysis window of the account (non-modal, one at a time).
+    void CariAnalizGoster();
     bool yukleniyor() const;
 
     // Runs on a worker with the load's own clone: fills `ekstre`; true when it failed.
@@ -45,6 +48,8 @@ public:
     grid::DataGrid *cxGrid5 = nullptr;
     QMenu *popekstre = nullptr;
     QAction *H1 = nullptr; // "Hareket İncele"
+    QAction *CariAnaliz1 = nullptr;     // "Cari Analiz"
+    QPushButton *CariAnalizBtn = nullptr; // "Cari Analiz"
 
 Q_SIGNALS:
     void yuklendi(bool hata);
