@@ -457,7 +457,7 @@ void TCariAnaliz::grafikGoster()
     seri->attachAxis(xEkseni);
 
     auto *yEkseni = new QValueAxis;
-    const double pay = std::max(1.0, (enCok - enAz) * 0.05);
+    const double pay = std::max(10.0, (enCok - enAz) * 0.05);
     yEkseni->setRange(std::min(0.0, enAz - pay), std::max(0.0, enCok + pay));
     yEkseni->applyNiceNumbers();
     yEkseni->setLabelFormat(QStringLiteral("%.0f"));
