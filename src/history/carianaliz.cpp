@@ -42,20 +42,28 @@ std::vector<Hareket> HareketleriOku(const data::ClientDataSet &ekstre)
     if (tarih < 0 || borc < 0 || alacak < 0)
         return out;
     out.reserve(size_t(ekstre.RecordCount()));
+    QDate onceki;
     for (int r = 0; r < ekstre.RecordCount(); ++r) {
         const QVariant t = ekstre.value(r, tarih);
         const QDate gun = t.typeId() == QMetaType::QDateTime ? t.toDateTime().date() : t.toDate();
-        if (!gun.isValid())
-            continue;
         Hareket h;
-        h.tarih = gun;
+        h.tarih = gun.isValid() ? gun : onceki;
         h.turadi = turadi >= 0 ? ekstre.textValue(r, turadi) : QString();
         h.evrak = evrak >= 0 ? ekstre.textValue(r, evrak) : QString();
         h.borc = ekstre.realValue(r, borc);
         h.alacak = ekstre.realValue(r, alacak);
         h.idno = idno >= 0 ? ekstre.value(r, idno).toInt() : 0;
         out.push_back(h);
+        if (gun.isValid())
+            onceki = gun;
     }
+    // Undated rows before the first dated one take its date.
+    const auto ilk = std::find_if(out.begin(), out.end(), [](const Hareket &h) { return h.tarih.isValid(); });
+    if (ilk == out.end())
+        out.clear();
+    else
+        for (auto it = out.begin(); it != ilk; ++it)
+            it->tarih = ilk->tarih;
     return out;
 }
 

@@ -36,8 +36,10 @@ struct Hareket {
     int idno = 0;
 };
 
-// The movements of a statement dataset (TARIH, TURADI, EVRAK, BORC, ALACAK, IDNO) in its order;
-// rows without a date are left out. An inactive dataset gives none.
+// The movements of a statement dataset (TARIH, TURADI, EVRAK, BORC, ALACAK, IDNO) in its order.
+// A row without a date takes the date of the row before it (the first dated row's when none is
+// before it), so that every amount counts; a statement without any date gives none, as does an
+// inactive dataset.
 std::vector<Hareket> HareketleriOku(const data::ClientDataSet &ekstre);
 
 // The statement's side text: "B" for a debit balance, "A" for a credit one, " " at 0.

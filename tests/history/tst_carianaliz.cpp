@@ -192,6 +192,35 @@ private Q_SLOTS:
         QVERIFY(analiz::AylikOzet({}, tarih).size() == 12);
     }
 
+    // A statement row without a date still counts, on the date of the row before it.
+    void hareketleriOku()
+    {
+        data::ClientDataSet ds;
+        ds.FieldDefs() = {{QStringLiteral("TARIH"), data::FieldType::Date},
+                          {QStringLiteral("TURADI"), data::FieldType::WideString, 50},
+                          {QStringLiteral("BORC"), data::FieldType::Double},
+                          {QStringLiteral("ALACAK"), data::FieldType::Double},
+                          {QStringLiteral("IDNO"), data::FieldType::Int32}};
+        ds.CreateDataSet();
+        const QList<QDate> tarihler{QDate(), QDate(2026, 3, 1), QDate(), QDate(2026, 3, 9)};
+        for (int i = 0; i < tarihler.size(); ++i) {
+            ds.Append();
+            if (tarihler[i].isValid())
+                ds.Fields(0).SetAsDateTime(tarihler[i].startOfDay());
+            ds.Fields(1).SetAsString(QStringLiteral("Satış Faturası"));
+            ds.Fields(2).SetAsFloat(10.0 * (i + 1));
+            ds.Fields(4).SetAsInteger(i + 1);
+            ds.Post();
+        }
+        const std::vector<Hareket> h = analiz::HareketleriOku(ds);
+        QStringList s;
+        for (const Hareket &x : h)
+            s << QStringLiteral("%1 %2 %3").arg(x.tarih.toString(Qt::ISODate)).arg(x.borc).arg(x.idno);
+        QCOMPARE(s, (QStringList{"2026-03-01 10 1", "2026-03-01 20 2", "2026-03-01 30 3", "2026-03-09 40 4"}));
+        QVERIFY(yakin(analiz::BakiyeHesapla(h, QDate(2026, 3, 9)), 100));
+        QVERIFY(analiz::HareketleriOku(data::ClientDataSet()).empty());
+    }
+
     void bakiyeSerisi()
     {
         const std::vector<Hareket> h = vektor({hr(400, "Devir", 1000, 0), fatura(100, 200, 1),
@@ -332,6 +361,10 @@ private Q_SLOTS:
         QCOMPARE(a.durumlabel->text(), QStringLiteral("Açık borç yok."));
         QVERIFY(a.bakiyel->text().endsWith(QStringLiteral("0,00")));
         QVERIFY(!a.bakiyegrafigi->accessibleDescription().isEmpty());
+        // Enter in the date recomputes and leaves the window open.
+        a.Tarih->setFocus();
+        QTest::keyClick(a.Tarih, Qt::Key_Return);
+        QVERIFY(a.isVisible());
         QTest::qWait(50);
         resimKaydet(&a, QStringLiteral("analiz-bos"));
 
