@@ -204,12 +204,17 @@ TCariAnaliz::~TCariAnaliz() = default;
 TCariAnaliz *TCariAnaliz::Goster(const TGecmisBaglam &baglam)
 {
     QWidget *sahip = baglam.anaPencere;
-    TCariAnaliz *w = sahip ? sahip->findChild<TCariAnaliz *>(QStringLiteral("carianaliz"), Qt::FindDirectChildrenOnly)
-                           : nullptr;
-    if (w && w->m_carino != baglam.sbilgi.CARINO) {
-        w->close();
-        w = nullptr;
-    }
+    TCariAnaliz *w = nullptr;
+    if (sahip)
+        // A closed window may still wait for its deletion: only shown ones count.
+        for (TCariAnaliz *c : sahip->findChildren<TCariAnaliz *>(QStringLiteral("carianaliz"), Qt::FindDirectChildrenOnly)) {
+            if (!c->isVisible())
+                continue;
+            if (c->m_carino == baglam.sbilgi.CARINO && !w)
+                w = c;
+            else
+                c->close();
+        }
     if (!w) {
         w = new TCariAnaliz(baglam, sahip);
         w->setAttribute(Qt::WA_DeleteOnClose);

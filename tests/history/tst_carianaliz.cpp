@@ -339,9 +339,19 @@ private Q_SLOTS:
         QTest::qWait(50); // the chart lays out its axes on the next round of events
         resimKaydet(a, QStringLiteral("analiz-demo-gecmis"));
 
+        // Another account (a representative's choice) replaces the window.
+        QPointer<TCariAnaliz> eski(a);
+        o.sbilgi.CARINO += 1;
+        sayfa->CariAnaliz1->trigger();
+        QTRY_VERIFY(!eski);
+        QList<TCariAnaliz *> pencereler = w.findChildren<TCariAnaliz *>();
+        QCOMPARE(pencereler.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!pencereler[0]->yukleniyor(), 15000);
+        QVERIFY(pencereler[0]->hareketler().size() != h.size());
+
         // Escape closes the window (it frees itself).
-        QPointer<TCariAnaliz> kapanan(a);
-        QTest::keyClick(a, Qt::Key_Escape);
+        QPointer<TCariAnaliz> kapanan(pencereler[0]);
+        QTest::keyClick(pencereler[0], Qt::Key_Escape);
         QTRY_VERIFY(!kapanan);
     }
 
