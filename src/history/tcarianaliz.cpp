@@ -414,8 +414,10 @@ void TCariAnaliz::grafikGoster()
 {
     QChart *chart = bakiyegrafigi->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis *a : chart->axes())
-        chart->removeAxis(a);
+    for (QAbstractAxis *a : chart->axes()) {
+        chart->removeAxis(a); // hands the axis back to us
+        delete a;
+    }
     const QDate tarih = Tarih->date();
     if (m_seri.empty()) {
         bakiyegrafigi->setAccessibleDescription(QStringLiteral("Gösterilecek bakiye yok."));

@@ -1,7 +1,8 @@
 #pragma once
 // The "Cari Ekstre" tab: the account's movements loaded in the background each time the tab is
 // shown, with the running balance and its side computed here, and "Hareket İncele" (also a
-// double-click) into the movement's invoice or collection window.
+// double-click) into the movement's invoice or collection window; "Cari Analiz" (a button under
+// the grid and a popup item) opens the analysis window of the account.
 
 #include "gecmisbaglam.h"
 

@@ -13,6 +13,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/widgets/busyindicator.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QChartView>
 #include <QDateEdit>
@@ -371,6 +372,14 @@ private Q_SLOTS:
         QCOMPARE(a.durumlabel->text(), QStringLiteral("Açık borç yok."));
         QVERIFY(a.bakiyel->text().endsWith(QStringLiteral("0,00")));
         QVERIFY(!a.bakiyegrafigi->accessibleDescription().isEmpty());
+        // Every control a keyboard reaches says what it is.
+        for (QWidget *c : a.findChildren<QWidget *>()) {
+            if (!c->isVisibleTo(&a) || !c->isEnabled() || !(c->focusPolicy() & Qt::TabFocus) || c->focusProxy())
+                continue;
+            QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(c);
+            QVERIFY2(ai && !ai->text(QAccessible::Name).trimmed().isEmpty(),
+                     qPrintable(QString::fromLatin1(c->metaObject()->className()) + QLatin1Char(' ') + c->objectName()));
+        }
         // Enter in the date recomputes and leaves the window open.
         a.Tarih->setFocus();
         QTest::keyClick(a.Tarih, Qt::Key_Return);
