@@ -2,6 +2,7 @@
 
 #include "gecmiskolonlari.h"
 #include "gecmisortak.h"
+#include "tcarianaliz.h"
 
 #include "platform/grid/datagrid.h"
 #include "platform/widgets/menus.h"
@@ -10,7 +11,9 @@
 #include "session/ortak.h"
 #include "session/sekmeyukleyici.h"
 
+#include <QHBoxLayout>
 #include <QMenu>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -51,10 +54,23 @@ TCariEkstreSayfasi::TCariEkstreSayfasi(const TGecmisBaglam &baglam, widgets::Bus
     cxGrid5->setDataSet(m_ekstre.get());
     l->addWidget(cxGrid5);
 
+    auto *analizSatiri = new QHBoxLayout;
+    analizSatiri->setContentsMargins(4, 4, 4, 4);
+    analizSatiri->addStretch(1);
+    CariAnalizBtn = new QPushButton(QStringLiteral("Cari Analiz"), this);
+    CariAnalizBtn->setObjectName(QStringLiteral("CariAnalizBtn"));
+    CariAnalizBtn->setAccessibleName(QStringLiteral("Cari Analiz penceresini aç"));
+    CariAnalizBtn->setMinimumSize(120, 34);
+    analizSatiri->addWidget(CariAnalizBtn);
+    l->addLayout(analizSatiri);
+    connect(CariAnalizBtn, &QPushButton::clicked, this, &TCariEkstreSayfasi::CariAnalizGoster);
+
     popekstre = new QMenu(this);
     popekstre->setObjectName(QStringLiteral("popekstre"));
     H1 = widgets::menuItem(popekstre, "H1", QStringLiteral("Hareket İncele"));
+    CariAnaliz1 = widgets::menuItem(popekstre, "CariAnaliz1", QStringLiteral("Cari Analiz"));
     cxGrid5->setPopupMenu(popekstre);
+    connect(CariAnaliz1, &QAction::triggered, this, &TCariEkstreSayfasi::CariAnalizGoster);
     connect(H1, &QAction::triggered, this, &TCariEkstreSayfasi::H1Click);
     connect(cxGrid5, &grid::DataGrid::doubleClicked, this, &TCariEkstreSayfasi::H1Click);
 
@@ -108,4 +124,9 @@ void TCariEkstreSayfasi::H1Click()
         return;
     const QString turadi = cxGrid5->focusedValue(QStringLiteral("TURADI")).toString();
     HataGostererek([&] { gecmis::HareketiGoster(m_baglam, turadi, idno.toInt()); });
+}
+
+void TCariEkstreSayfasi::CariAnalizGoster()
+{
+    HataGostererek([&] { TCariAnaliz::Goster(m_baglam); });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The "Cari Ekstre" tab: the account's movements loaded in the background each time the tab is
 // shown, with the running balance and its side computed here, and "Hareket İncele" (also a
-// double-click) into the movement's invoice or collection window.
+// double-click) into the movement's invoice or collection window; "Cari Analiz" (a button under
+// the grid and a popup item) opens the analysis window of the account.
 
 #include "gecmisbaglam.h"
 
@@ -13,6 +14,7 @@
 
 class QAction;
 class QMenu;
+class QPushButton;
 class TSekmeYukleyici;
 
 namespace grid {
@@ -36,6 +38,8 @@ public:
     void Yukle();
     // "Hareket İncele" on the focused row.
     void H1Click();
+    // "Cari Analiz": the analysis window of the account (non-modal, one at a time).
+    void CariAnalizGoster();
     bool yukleniyor() const;
 
     // Runs on a worker with the load's own clone: fills `ekstre`; true when it failed.
@@ -45,6 +49,8 @@ public:
     grid::DataGrid *cxGrid5 = nullptr;
     QMenu *popekstre = nullptr;
     QAction *H1 = nullptr; // "Hareket İncele"
+    QAction *CariAnaliz1 = nullptr;     // "Cari Analiz"
+    QPushButton *CariAnalizBtn = nullptr; // "Cari Analiz"
 
 Q_SIGNALS:
     void yuklendi(bool hata);
