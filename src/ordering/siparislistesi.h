@@ -33,13 +33,23 @@ struct ListeHatasi {
 // Text: tab, semicolon or comma separated (the separator is guessed from the lines), a header
 // row or none, quoted fields, Turkish decimal commas. A line with only a code has no quantity.
 OkunanListe MetniOku(const QString &metin);
-// CSV file bytes: UTF-8 (with or without BOM), UTF-16 with BOM, else Windows-1254.
+// CSV file bytes: UTF-8 (with or without BOM), UTF-16 (with a BOM, or every other byte zero),
+// else Windows-1254.
 OkunanListe CsvOku(const QByteArray &bayt);
 // .xlsx bytes: the first sheet's cells (shared strings, inline strings, numbers), columns as
 // above. Throws ListeHatasi.
 OkunanListe XlsxOku(const QByteArray &bayt);
-// By the file's name (.xlsx, else text/CSV); throws ListeHatasi when the file cannot be opened.
+// By the file's name or first bytes (.xlsx, else text/CSV); throws ListeHatasi when the file
+// cannot be opened, is larger than 64 MB, or is an old-format or password-protected workbook.
 OkunanListe DosyaOku(const QString &yol);
+
+// A quantity as a person writes it: "2", "2,5", "2.5", "1.000", "1.000,5", "1,000.5", "1 000".
+// With both a dot and a comma the last one is the decimal point; a single comma is a decimal
+// comma; a single dot is a thousands dot when exactly three digits follow it and 1-3 digits (not
+// starting with 0) precede it, else a decimal point; several of the same are thousands
+// separators in groups of three. Blanks are ignored; a sign is allowed. False for anything else
+// (text, "1e3", "inf", empty); the caller decides about zero and negatives.
+bool MiktarOku(const QString &yazi, double &miktar);
 
 // The lines that could not go to the cart, written back as an .xlsx sheet with the columns
 // "Satır", "Kod", "Miktar", "Sonuç"; throws ListeHatasi when the file cannot be written.
