@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -201,12 +202,11 @@ THizliSiparis::THizliSiparis(const THizliSiparisBaglami &baglam, QWidget *owner)
     kaynak->setObjectName(QStringLiteral("kaynak"));
     kaynak->setAccessibleName(QStringLiteral("Listenin kaynağı"));
     DosyaAc = dugme(m_girisAlani, "DosyaAc", QStringLiteral("Dosya Aç..."), QStringLiteral("Liste dosyası aç"));
-    SepeteEkle = dugme(m_girisAlani, "SepeteEkle", QStringLiteral("Sepete Ekle"),
+    SepeteEkle = dugme(this, "SepeteEkle", QStringLiteral("Sepete Ekle"),
                        QStringLiteral("Listeyi sepete ekle"));
     SepeteEkle->setFont(widgets::programFontPx(13, true));
     satir1->addWidget(kaynak, 1);
     satir1->addWidget(DosyaAc);
-    satir1->addWidget(SepeteEkle);
     gl->addWidget(aciklama);
     gl->addWidget(metinKutusu);
     gl->addLayout(satir1);
@@ -221,6 +221,7 @@ THizliSiparis::THizliSiparis(const THizliSiparisBaglami &baglam, QWidget *owner)
     ilerleme->setValue(0);
     Iptal = dugme(this, "Iptal", QStringLiteral("İptal"), QStringLiteral("Göndermeyi iptal et"));
     satir2->addWidget(ilerleme, 1);
+    satir2->addWidget(SepeteEkle);
     satir2->addWidget(Iptal);
     l->addLayout(satir2);
 
@@ -253,9 +254,10 @@ THizliSiparis::THizliSiparis(const THizliSiparisBaglami &baglam, QWidget *owner)
     inceleme->verticalHeader()->hide();
     inceleme->verticalHeader()->setDefaultSectionSize(26);
     inceleme->horizontalHeader()->setStretchLastSection(false);
-    const int genislikler[] = {55, 150, 70, 330, 250, 120, 80, 80};
+    const int genislikler[] = {50, 130, 65, 270, 180, 110, 85, 85};
     for (int i = 0; i < IncelemeModeli::KolonSayisi; ++i)
         inceleme->setColumnWidth(i, genislikler[i]);
+    inceleme->horizontalHeader()->setSectionResizeMode(IncelemeModeli::StokAdi, QHeaderView::Stretch);
     inceleme->installEventFilter(this);
     l->addWidget(inceleme, 1);
 
@@ -287,6 +289,14 @@ THizliSiparis::THizliSiparis(const THizliSiparisBaglami &baglam, QWidget *owner)
             kaynak->clear();
         }
         dugmeleriAyarla();
+    });
+    // Ctrl+V anywhere in the window pastes into the box (the box itself takes its own).
+    auto *yapistir = new QShortcut(QKeySequence::Paste, this);
+    connect(yapistir, &QShortcut::activated, this, [this] {
+        if (m_girisAlani->isHidden() || m_motor->calisiyor())
+            return;
+        metinKutusu->setFocus();
+        metinKutusu->paste();
     });
     connect(DosyaAc, &QPushButton::clicked, this, &THizliSiparis::DosyaAcClick);
     connect(SepeteEkle, &QPushButton::clicked, this, [this] { Baslat(); });
@@ -558,7 +568,7 @@ TAdaySecici::TAdaySecici(const siparis::Satir &satir, QWidget *owner) : QDialog(
         }
     }
     adaylar->resizeColumnsToContents();
-    adaylar->horizontalHeader()->setStretchLastSection(true);
+    adaylar->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     if (!m_adaylar.isEmpty())
         adaylar->setCurrentCell(0, 0);
     Sec = new QPushButton(QStringLiteral("Seç"), this);

@@ -10,7 +10,9 @@
 #include "core/demodata.h"
 #include "support/resimkaydet.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -304,7 +306,12 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(!w.SepeteEkle->isEnabled());
-        w.metinKutusu->setPlainText(QStringLiteral("Kod\tAdet\nYF-100\t2\nYF\t1\nZZ-1\t4\nKX-5\tbeş\noem777\t1"));
+        // Ctrl+V with the focus elsewhere pastes into the box.
+        const QString liste = QStringLiteral("Kod\tAdet\nYF-100\t2\nYF\t1\nZZ-1\t4\nKX-5\tbeş\noem777\t1");
+        QGuiApplication::clipboard()->setText(liste);
+        w.inceleme->setFocus();
+        QTest::keyClick(w.inceleme, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w.metinKutusu->toPlainText(), liste);
         QVERIFY(w.SepeteEkle->isEnabled());
         QSignalSpy bitti(&w.motor(), &HizliSiparis::bitti);
         QTest::mouseClick(w.SepeteEkle, Qt::LeftButton);
