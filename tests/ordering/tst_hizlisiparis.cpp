@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -360,6 +361,17 @@ private Q_SLOTS:
         for (const siparis::ListeSatiri &s : geri.satirlar)
             kodlar << s.kod;
         QCOMPARE(kodlar, (QStringList{"ZZ-1", "KX-5"}));
+
+        // That sheet dropped on the window becomes the list.
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("hatalar.xlsx")))});
+        QDragEnterEvent giris(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&w, &giris);
+        QVERIFY(giris.isAccepted());
+        QDropEvent birak(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&w, &birak);
+        QCOMPARE(w.kaynak->text(), QStringLiteral("Dosya: hatalar.xlsx (2 satır)"));
+        QCOMPARE(w.motor().satirlar().size(), 2);
 
         // A file opened: its lines wait in the review until "Sepete Ekle".
         QFile f(dir.filePath(QStringLiteral("liste.csv")));
