@@ -394,6 +394,16 @@ void HizliSiparis::calistir(const QList<int> &grupSirasi, int istenenStokno)
     Q_EMIT ilerledi(0, m_toplam);
     const QPointer<HizliSiparis> hedef(this);
     Async([is, hedef] {
+        // Anything unexpected ends the run: the lines not sent say so, the error is shown.
+        struct Durdurucu {
+            HizliSiparis::Is &is;
+            bool bitti = false;
+            ~Durdurucu()
+            {
+                if (!bitti)
+                    is.koptu = true;
+            }
+        } durdurucu{*is};
         const bool acildi = UzakCagri(*is->klon, Acilis::Sessiz, [&](TServerMethods1Client &p) {
             Gonderici gonderici(p, *is, is->klon->KodSayfasi);
             for (int i = 0; i < is->gruplar.size() && !is->iptal && !is->koptu; ++i) {
@@ -408,6 +418,7 @@ void HizliSiparis::calistir(const QList<int> &grupSirasi, int istenenStokno)
                     Qt::QueuedConnection);
             }
         });
+        durdurucu.bitti = true;
         if (!acildi)
             is->acilamadi = true;
     })->Await([hedef, is] {
