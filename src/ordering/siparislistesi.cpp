@@ -252,6 +252,77 @@ bool Gruplu(const QString &s, QChar ayirici, QString *rakamlar)
     return true;
 }
 
+// A header row: the code columns (in the order they are tried) and the quantity column (-1 when
+// not named). Names are matched whole first, then as a part of a longer name ("Sipariş Miktarı")
+// but only in a row without numbers, so that a first line "OEM-5521;2" stays a line.
+bool BaslikCoz(const ic::TabloSatiri &satir, QList<int> &kodSutunlari, int &miktarSutunu)
+{
+    static const QStringList kodParcalari{QStringLiteral("stokkod"),   QStringLiteral("urunkod"),
+                                          QStringLiteral("parcakod"),  QStringLiteral("parcano"),
+                                          QStringLiteral("partno"),    QStringLiteral("partnumber"),
+                                          QStringLiteral("stockcode"), QStringLiteral("productcode"),
+                                          QStringLiteral("itemcode"),  QStringLiteral("barkod"),
+                                          QStringLiteral("barcode"),   QStringLiteral("oem")};
+    static const QStringList miktarParcalari{QStringLiteral("miktar"), QStringLiteral("adet"), QStringLiteral("adedi"),
+                                             QStringLiteral("quantity"), QStringLiteral("qty")};
+    std::array<QList<int>, 3> kodlar;
+    std::array<QList<int>, 3> kismiKodlar;
+    int miktar = -1;
+    int kismiMiktar = -1;
+    for (const ic::Hucre &h : satir.hucreler) {
+        if (h.sayi)
+            continue;
+        const QString ad = BaslikSadelestir(h.yazi);
+        if (ad.isEmpty())
+            continue;
+        const int oncelik = KodOnceligi(ad);
+        if (oncelik >= 0) {
+            kodlar[static_cast<size_t>(oncelik)] << h.sutun;
+            continue;
+        }
+        if (MiktarBasligi(ad)) {
+            if (miktar < 0)
+                miktar = h.sutun;
+            continue;
+        }
+        bool kodGibi = false;
+        for (const QString &p : kodParcalari) {
+            if (ad.contains(p)) {
+                const int o = p.startsWith(QLatin1String("bar")) ? 1 : p == QLatin1String("oem") ? 2 : 0;
+                kismiKodlar[static_cast<size_t>(o)] << h.sutun;
+                kodGibi = true;
+                break;
+            }
+        }
+        if (!kodGibi && kismiMiktar < 0)
+            for (const QString &p : miktarParcalari)
+                if (ad.contains(p)) {
+                    kismiMiktar = h.sutun;
+                    break;
+                }
+    }
+    bool sayiVar = false;
+    for (const ic::Hucre &h : satir.hucreler) {
+        double d = 0;
+        sayiVar = sayiVar || h.sayi || MiktarOku(h.yazi, d);
+    }
+    if (sayiVar) {
+        kismiKodlar = {};
+        kismiMiktar = -1;
+    }
+    QList<int> hepsi = kodlar[0] + kodlar[1] + kodlar[2];
+    if (hepsi.isEmpty())
+        hepsi = kismiKodlar[0] + kismiKodlar[1] + kismiKodlar[2];
+    if (miktar < 0)
+        miktar = kismiMiktar;
+    if (hepsi.isEmpty() && miktar < 0)
+        return false;
+    miktarSutunu = miktar;
+    // Only the quantity is named: the code is the first other column.
+    kodSutunlari = !hepsi.isEmpty() ? hepsi : QList<int>{miktar == 0 ? 1 : 0};
+    return true;
+}
+
 } // namespace
 
 bool MiktarOku(const QString &yazi, double &miktar)
@@ -261,6 +332,14 @@ bool MiktarOku(const QString &yazi, double &miktar)
     for (QChar c : yazi)
         if (!c.isSpace())
             s += c;
+    // A unit after the number: "2 adet", "3 ad.", "4 pcs".
+    for (const char *birim : {"adet", "ad.", "ad", "pcs", "pc"}) {
+        const QLatin1String b(birim);
+        if (s.size() > b.size() && s.endsWith(b, Qt::CaseInsensitive) && s[s.size() - b.size() - 1].isDigit()) {
+            s.chop(b.size());
+            break;
+        }
+    }
     bool eksi = false;
     if (s.startsWith(QLatin1Char('+')) || s.startsWith(QLatin1Char('-'))) {
         eksi = s.startsWith(QLatin1Char('-'));
@@ -334,32 +413,23 @@ OkunanListe SatirlaraCevir(const QList<TabloSatiri> &tablo, bool virgulAyrimli)
 
     QList<int> kodSutunlari{0}; // tried in order; the first filled one is the code
     int miktarSutunu = 1;
-    if (ilk < tablo.size()) {
-        const TabloSatiri &baslik = tablo[ilk];
-        std::array<QList<int>, 3> kodlar;
-        int miktar = -1;
-        for (const Hucre &h : baslik.hucreler) {
-            if (h.sayi)
-                continue;
-            const QString ad = BaslikSadelestir(h.yazi);
-            const int oncelik = KodOnceligi(ad);
-            if (oncelik >= 0)
-                kodlar[static_cast<size_t>(oncelik)] << h.sutun;
-            else if (miktar < 0 && MiktarBasligi(ad))
-                miktar = h.sutun;
-        }
-        const QList<int> hepsi = kodlar[0] + kodlar[1] + kodlar[2];
-        if (!hepsi.isEmpty() || miktar >= 0) {
+    // The header is the first non-blank row, or one of the next few when only title rows (one or
+    // two filled cells: "Sipariş Listesi", "Tarih: 12.03") stand above it.
+    int bakilan = 0;
+    for (qsizetype i = ilk; i < tablo.size() && bakilan < 5; ++i) {
+        if (BosSatir(tablo[i]))
+            continue;
+        ++bakilan;
+        if (BaslikCoz(tablo[i], kodSutunlari, miktarSutunu)) {
             liste.baslikVardi = true;
-            ++ilk;
-            miktarSutunu = miktar;
-            if (!hepsi.isEmpty()) {
-                kodSutunlari = hepsi;
-            } else {
-                // Only the quantity is named: the code is the first other column.
-                kodSutunlari = {miktar == 0 ? 1 : 0};
-            }
+            ilk = i + 1;
+            break;
         }
+        qsizetype dolu = 0;
+        for (const Hucre &h : tablo[i].hucreler)
+            dolu += h.yazi.trimmed().isEmpty() ? 0 : 1;
+        if (dolu > 2)
+            break;
     }
 
     // Without a header, comma-separated lines that mostly have two fields: a line of three whose
@@ -424,7 +494,18 @@ OkunanListe MetniOku(const QString &metin)
     QString m = metin;
     if (m.startsWith(QChar(0xFEFF)))
         m.remove(0, 1);
-    const QChar ayirici = AyiriciTahmin(m);
+    // A spreadsheet program's "sep=;" first line names the separator; it is left as a blank line
+    // so that the line numbers stay those of the file.
+    QChar ayirici;
+    qsizetype ilkSatirSonu = 0;
+    while (ilkSatirSonu < m.size() && !SatirSonu(m[ilkSatirSonu]))
+        ++ilkSatirSonu;
+    if (ilkSatirSonu == 5 && m.startsWith(QLatin1String("sep="), Qt::CaseInsensitive) && m[4] != QLatin1Char('"')) {
+        ayirici = m[4];
+        m.remove(0, ilkSatirSonu);
+    } else {
+        ayirici = AyiriciTahmin(m);
+    }
     bool bitmemis = false;
     QList<ic::TabloSatiri> tablo = Bol(m, ayirici, true, &bitmemis);
     if (bitmemis) // a stray opening quote must not swallow the rest of the list

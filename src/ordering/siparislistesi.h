@@ -18,8 +18,9 @@ struct ListeSatiri {
 };
 
 struct OkunanListe {
-    QList<ListeSatiri> satirlar; // in source order, blank lines and a header row left out
-    bool baslikVardi = false;    // the first line was a header ("Kod;Miktar", "Stok Kodu\tAdet" ...)
+    QList<ListeSatiri> satirlar; // in source order; blank lines, a header row and titles above it left out
+    bool baslikVardi = false;    // a header row was found ("Kod;Miktar", "Stok Kodu\tAdet" ...), in the
+                                 // first non-blank line or below a title of one or two cells
 };
 
 // Thrown for a file that cannot be read at all (not a zip, no first sheet, broken XML ...).
@@ -47,7 +48,8 @@ OkunanListe DosyaOku(const QString &yol);
 // With both a dot and a comma the last one is the decimal point; a single comma is a decimal
 // comma; a single dot is a thousands dot when exactly three digits follow it and 1-3 digits (not
 // starting with 0) precede it, else a decimal point; several of the same are thousands
-// separators in groups of three. Blanks are ignored; a sign is allowed. False for anything else
+// separators in groups of three. Blanks and a unit after the number ("2 adet", "3 ad.", "4 pcs")
+// are ignored; a sign is allowed. False for anything else
 // (text, "1e3", "inf", empty); the caller decides about zero and negatives.
 bool MiktarOku(const QString &yazi, double &miktar);
 

@@ -184,6 +184,8 @@ QString IlkSayfa(const Arsiv &a, QString &kitap)
     const QString yedek = QStringLiteral("xl/worksheets/sheet1.xml");
     if (a.Var(yedek))
         return yedek;
+    if (a.Var(QStringLiteral("mimetype")) && a.Oku(QStringLiteral("mimetype")).contains("opendocument"))
+        Hata(QStringLiteral("OpenDocument tablosu (.ods); Excel (.xlsx) ya da CSV olarak kaydedip yeniden deneyin."));
     Hata(QStringLiteral("dosyada çalışma sayfası bulunamadı."));
 }
 

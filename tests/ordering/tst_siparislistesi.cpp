@@ -131,6 +131,7 @@ void TestSiparisListesi::metin_data()
     QTest::newRow("virgül") << "ABC,2\nDEF,10\n" << false << "1:ABC=2(2) | 2:DEF=10(10)";
     QTest::newRow("virgül, tırnaksız ondalık virgül") << "ABC,2\nDEF,2,5\nGHI,1\n" << false << "1:ABC=2(2) | 2:DEF=2,5(2.5) | 3:GHI=1(1)";
     QTest::newRow("virgül, kod miktar fiyat") << "ABC,2,150\nDEF,3,75\n" << false << "1:ABC=2(2) | 2:DEF=3(3)";
+    QTest::newRow("sep= satırı") << "sep=,\r\nABC;1,2\r\nDEF;X,3\r\n" << false << "2:ABC;1=2(2) | 3:DEF;X=3(3)";
     QTest::newRow("yalnız CR, boş satırlar") << "A;1\r\r  \rB;2\r" << false << "1:A=1(1) | 4:B=2(2)";
     QTest::newRow("başlık, fazla sütun, başka sıra")
         << "Açıklama;Miktar;Fiyat;Stok Kodu\nFren balatası;4;120,50;FB-100\nDisk;1;900;FD-2\n" << true
@@ -141,6 +142,12 @@ void TestSiparisListesi::metin_data()
     QTest::newRow("boş stok kodunda barkod")
         << "Barkod;Stok Kodu;OEM;Miktar\n8690000000012;;;3\n8690000000029;SK-1;;1\n;;1234;2\n" << true
         << "2:8690000000012=3(3) | 3:SK-1=1(1) | 4:1234=2(2)";
+    QTest::newRow("başlık adın parçası") << "Açıklama;Sipariş Miktarı;Müşteri Kodu;Ürün Kodu (Stok)\nBalata;3;M-1;FB-1\n" << true
+                                         << "2:FB-1=3(3)";
+    QTest::newRow("adı andıran kodlar başlık değil") << "OEM-5521;2\nADETLI-1;3\n" << false << "1:OEM-5521=2(2) | 2:ADETLI-1=3(3)";
+    QTest::newRow("başlık üstünde başlık satırları") << "SİPARİŞ LİSTESİ\n\nTarih:;12.03.2026\nAdet;Açıklama;Kod\n2;x;A\n" << true
+                                                    << "5:A=2(2)";
+    QTest::newRow("veri satırının altında başlık aranmaz") << "A;1;x\nKod;Miktar\n" << false << "1:A=1(1) | 2:Kod=Miktar(!)";
     QTest::newRow("yalnız miktar başlığı") << "Adet;Parça\n2;ABC\n" << true << "2:ABC=2(2)";
     QTest::newRow("tırnaklı alanlar") << "\"AB;C\";\"2,5\"\n\"X \"\"Y\"\"\";1\n" << false
                                       << "1:AB;C=2,5(2.5) | 2:X \"Y\"=1(1)";
@@ -183,6 +190,9 @@ void TestSiparisListesi::miktar_data()
     QTest::newRow("bölünmez boşluk") << QString("1") + QChar(0x00A0) + "500,25" << true << 1500.25;
     QTest::newRow("tek virgül binlik sayılmaz") << "1,000" << true << 1.0;
     QTest::newRow("eksi") << "-3" << true << -3.0;
+    QTest::newRow("birimli") << "2 Adet" << true << 2.0;
+    QTest::newRow("birimli ondalık") << "1,5ad." << true << 1.5;
+    QTest::newRow("yalnız birim") << "adet" << false << 0.0;
     QTest::newRow("yanlış gruplar") << "1.00.0" << false << 0.0;
     QTest::newRow("iki ondalık") << "1,5,5.2" << false << 0.0;
     QTest::newRow("üs") << "1e3" << false << 0.0;
@@ -276,13 +286,14 @@ void TestSiparisListesi::xlsxElYapimi()
         "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
         "<x:row><x:c t=\"s\"><x:v>0</x:v></x:c><x:c t=\"s\"><x:v>1</x:v></x:c></x:row>"
         "<x:row><x:c t=\"inlineStr\"><x:is><x:r><x:t xml:space=\"preserve\">AB </x:t></x:r><x:r><x:t>C</x:t></x:r>"
-        "<x:rPh><x:t>okunuş</x:t></x:rPh></x:is></x:c><x:c><x:v>3</x:v></x:c></x:row>"
+        "<x:rPh><x:t>okunuş</x:t></x:rPh></x:is></x:c><x:c><x:v>1E+3</x:v></x:c></x:row>"
         "<x:row r=\"7\"><x:c r=\"B7\"><x:v>4</x:v></x:c><x:c r=\"A7\" t=\"inlineStr\"><x:is><x:t>D</x:t></x:is></x:c></x:row>"
         "<x:row><x:c t=\"inlineStr\"><x:is><x:t>E</x:t></x:is></x:c><x:c t=\"e\"><x:v>#N/A</x:v></x:c></x:row>"
+        "<x:row><x:c><x:v>8.690000000012E+12</x:v></x:c><x:c><x:v>0.5</x:v></x:c></x:row>"
         "</x:sheetData></x:worksheet>";
     const OkunanListe l = XlsxOku(zipYap(elYapimiKitap(sayfa)));
     QVERIFY(l.baslikVardi);
-    QCOMPARE(ozet(l), "2:AB C=3(3) | 7:D=4(4) | 8:E=#N/A(!)");
+    QCOMPARE(ozet(l), "2:AB C=1000(1000) | 7:D=4(4) | 8:E=#N/A(!) | 9:8690000000012=0,5(0.5)");
 
     // No relationships at all: the usual first sheet's name.
     const OkunanListe yedek = XlsxOku(zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Z</t></is></c></row>")}}));
@@ -335,29 +346,39 @@ void TestSiparisListesi::hatalilarYazilamaz()
 void TestSiparisListesi::bozukXlsx_data()
 {
     QTest::addColumn<QByteArray>("bayt");
+    QTest::addColumn<QString>("neden");
 
     const QByteArray iyi = zipYap(elYapimiKitap(sayfaXml("<row><c t=\"inlineStr\"><is><t>A</t></is></c><c><v>1</v></c></row>")));
     QVERIFY(XlsxOku(iyi).satirlar.size() == 1);
-    QTest::newRow("zip değil") << QByteArray("Kod;Miktar\nA;1\n");
-    QTest::newRow("boş") << QByteArray();
-    QTest::newRow("yarım") << iyi.left(iyi.size() / 2);
-    QTest::newRow("sayfasız zip") << zipYap({{"benioku.txt", "merhaba"}});
-    QTest::newRow("bozuk XML") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row><c><v>1</c></row>")}});
-    QTest::newRow("paylaşılan metin yok") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row><c t=\"s\"><v>5</v></c></row>")}});
-    QTest::newRow("hücre adresi bozuk") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row><c r=\"ZZZZ1\"><v>1</v></c></row>")}});
-    QTest::newRow("satır numarası bozuk") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row r=\"-4\"><c><v>1</v></c></row>")}});
+    const QString degil = "bir Excel (.xlsx) dosyası değil ya da bozuk.";
+    const QString sayfasiz = "dosyada çalışma sayfası bulunamadı.";
+    QTest::newRow("zip değil") << QByteArray("Kod;Miktar\nA;1\n") << degil;
+    QTest::newRow("boş") << QByteArray() << degil;
+    QTest::newRow("yarım") << iyi.left(iyi.size() / 2) << degil;
+    QTest::newRow("sayfasız zip") << zipYap({{"benioku.txt", "merhaba"}}) << sayfasiz;
+    QTest::newRow("OpenDocument") << zipYap({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}}) << "OpenDocument";
+    QTest::newRow("bozuk XML") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row><c><v>1</c></row>")}})
+                               << "xl/worksheets/sheet1.xml bozuk";
+    QTest::newRow("paylaşılan metin yok") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row><c t=\"s\"><v>5</v></c></row>")}})
+                                          << "paylaşılan metin";
+    QTest::newRow("hücre adresi bozuk") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row><c r=\"ZZZZ1\"><v>1</v></c></row>")}})
+                                        << "hücre adresi";
+    QTest::newRow("satır numarası bozuk") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml("<row r=\"-4\"><c><v>1</v></c></row>")}})
+                                          << "satır numarası";
     // 65 MB of blanks pack into a few kilobytes.
-    QTest::newRow("zip bombası") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml(QByteArray(65 * 1024 * 1024, ' '))}});
+    QTest::newRow("zip bombası") << zipYap({{"xl/worksheets/sheet1.xml", sayfaXml(QByteArray(65 * 1024 * 1024, ' '))}})
+                                 << "sheet1.xml çok büyük";
 }
 
 void TestSiparisListesi::bozukXlsx()
 {
     QFETCH(QByteArray, bayt);
+    QFETCH(QString, neden);
     try {
         const OkunanListe l = XlsxOku(bayt);
         QFAIL(qPrintable("read " + QString::number(l.satirlar.size()) + " lines"));
     } catch (const ListeHatasi &h) {
-        QVERIFY2(h.mesaj.startsWith("Dosya okunamadı: "), qPrintable(h.mesaj));
+        QVERIFY2(h.mesaj.startsWith("Dosya okunamadı: ") && h.mesaj.contains(neden), qPrintable(h.mesaj));
     }
 }
 
