@@ -88,6 +88,8 @@ private Q_SLOTS:
             if (!ayrinti)
                 return int(QDialog::Rejected);
             d.show();
+            d.resize(1284, 420);
+            resimKaydet(&d, QStringLiteral("hizli-ayrinti"));
             if (ayrinti->TekrarSiparisVer->isVisible())
                 ayrinti->TekrarSiparisVer->click();
             return int(QDialog::Accepted);
