@@ -259,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(kodlar.size() >= 100);
         QStringList liste{QStringLiteral("Stok Kodu;Miktar")};
         for (int i = 0; i < satirSayisi; ++i) {
-            const QString kod = kodlar[(i * 7) % int(kodlar.size() / 2)];
+            const QString kod = kodlar[(i * 7) % int(kodlar.size())];
             if (i % 50 == 7)
                 liste << kod + QStringLiteral(";x");              // bad quantity
             else if (i % 50 == 13)
@@ -273,7 +273,8 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         QVERIFY(calistir(m, 600000));
-        qInfo("%d lines in %lld ms", satirSayisi, t.elapsed());
+        qInfo("%d lines in %lld ms: %d added, %d ambiguous, %d sends", satirSayisi, t.elapsed(),
+              m.sayi(Sonuc::Eklendi), m.sayi(Sonuc::Belirsiz), o.sunucu.cagriSayisi(QStringLiteral("SepetEkle2")));
 
         std::map<int, double> beklenen; // stokno → summed quantity of its added lines
         for (const siparis::Satir &x : m.satirlar()) {
