@@ -401,7 +401,8 @@ void TForm1::buildPageContents()
     kampanyali = new TKampanyaliSayfasi(kb, skampanyali);
     fillTab(skampanyali, kampanyali);
 
-    const TGecmisBaglam gecmisBaglam{bagc, sbilgi, this};
+    // A reorder from the previous orders loads the cart again.
+    const TGecmisBaglam gecmisBaglam{bagc, sbilgi, this, [this] { sepetSayfasi->SepetiYukle(); }};
     oncekiler = new TOncekiSiparislerSayfasi(gecmisBaglam, gifoncekiler, sonceki);
     fillTab(sonceki, oncekiler);
     ekstre = new TCariEkstreSayfasi(gecmisBaglam, gifekstre, sccariekstre);

@@ -7,6 +7,7 @@
 #include "tayrinti_siparis.h"
 #include "tayrinti_tahsilat.h"
 #include "tbakiyesiparisler.h"
+#include "tekrarsiparis.h"
 #include "ttumsiparisler.h"
 
 #include "platform/services/services.h"
@@ -21,6 +22,7 @@ void SiparisAyrintisiGoster(const TGecmisBaglam &b, int idno)
     if (!pencere.Yukle(b.bagc, b.sbilgi.CARINO, idno))
         return;
     pencere.SepetHesapla();
+    pencere.tekrarSiparisVer = [&b, &pencere, idno] { TekrarSiparisVer(b, pencere.sepet, idno, &pencere); };
     services::current().execModal(pencere);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class TSonucBilgisi;
 class TSQLConnection;
@@ -15,6 +17,8 @@ struct TGecmisBaglam {
     TSonucBilgisi &sbilgi;
     // Owner of the windows.
     QWidget *anaPencere = nullptr;
+    // A reorder changed the cart (main thread): the cart is to be loaded again.
+    std::function<void()> sepetDegisti{};
 };
 
 namespace gecmis {

@@ -11,6 +11,7 @@
 #include "session/sepettoplam.h"
 #include "session/ttoplampaneli.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,6 +36,17 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget *owner) : QDialog(owner)
     l->addWidget(cxGrid2, 1);
     l->addWidget(Panel1);
     connect(cxGrid2, &grid::DataGrid::resized, this, &Tayrinti_siparis::KolonlariAyarla);
+    TekrarSiparisVer = new QPushButton(QStringLiteral("Tekrar Sipariş Ver"), Panel1);
+    TekrarSiparisVer->setObjectName(QStringLiteral("TekrarSiparisVer"));
+    TekrarSiparisVer->setAccessibleName(QStringLiteral("Tekrar Sipariş Ver: siparişin satırlarını sepete ekle"));
+    TekrarSiparisVer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    TekrarSiparisVer->hide();
+    if (auto *pl = qobject_cast<QHBoxLayout *>(Panel1->layout()))
+        pl->insertWidget(pl->count() - 1, TekrarSiparisVer);
+    connect(TekrarSiparisVer, &QPushButton::clicked, this, [this] {
+        if (tekrarSiparisVer)
+            HataGostererek(tekrarSiparisVer);
+    });
     connect(Panel1->Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Panel1->Button2, &QPushButton::clicked, this, [this] { gecmis::excelKaydet(cxGrid2, this); });
 }
@@ -43,6 +55,12 @@ Tayrinti_siparis::~Tayrinti_siparis()
 {
     // The grid goes first: it lets go of the dataset it shows.
     delete cxGrid2;
+}
+
+void Tayrinti_siparis::showEvent(QShowEvent *e)
+{
+    TekrarSiparisVer->setVisible(bool(tekrarSiparisVer));
+    QDialog::showEvent(e);
 }
 
 bool Tayrinti_siparis::Yukle(TSQLConnection &bagc, int carino, int idno)

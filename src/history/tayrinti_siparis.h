@@ -7,6 +7,9 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class QPushButton;
 class TSQLConnection;
 class TSiparisDipPaneli;
 
@@ -32,6 +35,12 @@ public:
     TSiparisDipAyrinti asagi;
     grid::DataGrid *cxGrid2 = nullptr;
     TSiparisDipPaneli *Panel1 = nullptr;
+    // "Tekrar Sipariş Ver": shown when tekrarSiparisVer is set (the order's lines to the cart).
+    QPushButton *TekrarSiparisVer = nullptr;
+    std::function<void()> tekrarSiparisVer{};
+
+protected:
+    void showEvent(QShowEvent *e) override;
 
 private:
     void DipBilgileriYaz();

@@ -2,6 +2,7 @@
 
 #include "gecmiskolonlari.h"
 #include "gecmisortak.h"
+#include "tekrarsiparis.h"
 
 #include "platform/grid/datagrid.h"
 #include "platform/widgets/menus.h"
@@ -33,7 +34,10 @@ TOncekiSiparislerSayfasi::TOncekiSiparislerSayfasi(const TGecmisBaglam &baglam, 
     SipariBakiyeleriniz1 = widgets::menuItem(poponceki, "SipariBakiyeleriniz1", QStringLiteral("Sipariş Bakiyeleriniz"));
     widgets::menuSeparator(poponceki, "N7");
     T1 = widgets::menuItem(poponceki, "T1", QStringLiteral("Tüm Siparişler"));
+    widgets::menuSeparator(poponceki, "N8");
+    TekrarSiparisVer1 = widgets::menuItem(poponceki, "TekrarSiparisVer1", QStringLiteral("Tekrar Sipariş Ver"));
     cxGrid3->setPopupMenu(poponceki);
+    connect(TekrarSiparisVer1, &QAction::triggered, this, &TOncekiSiparislerSayfasi::TekrarSiparisVerClick);
     connect(S1, &QAction::triggered, this, &TOncekiSiparislerSayfasi::S1Click);
     connect(cxGrid3, &grid::DataGrid::doubleClicked, this, &TOncekiSiparislerSayfasi::S1Click);
     connect(SipariBakiyeleriniz1, &QAction::triggered, this,
@@ -84,6 +88,14 @@ void TOncekiSiparislerSayfasi::Yukle()
                            cxGrid3->setColumnWidth(QStringLiteral("ALANNOTU"), 200);
                            Q_EMIT yuklendi(hata);
                        });
+}
+
+void TOncekiSiparislerSayfasi::TekrarSiparisVerClick()
+{
+    const QVariant idno = cxGrid3->focusedValue(QStringLiteral("IDNO"));
+    if (cxGrid3->focusedRow() < 0 || !idno.isValid())
+        return;
+    HataGostererek([&] { gecmis::TekrarSiparisVer(m_baglam, idno.toInt()); });
 }
 
 void TOncekiSiparislerSayfasi::S1Click()

@@ -33,6 +33,8 @@ public:
     void Yukle();
     // "Siparişi İncele": the focused order's detail window.
     void S1Click();
+    // "Tekrar Sipariş Ver": the focused order's lines to the cart again, with their review.
+    void TekrarSiparisVerClick();
     bool yukleniyor() const;
 
     // Runs on a worker with the load's own clone: fills `onceki`; true when it failed.
@@ -44,6 +46,7 @@ public:
     QAction *S1 = nullptr;                   // "Siparişi İncele"
     QAction *SipariBakiyeleriniz1 = nullptr; // "Sipariş Bakiyeleriniz"
     QAction *T1 = nullptr;                   // "Tüm Siparişler"
+    QAction *TekrarSiparisVer1 = nullptr;    // "Tekrar Sipariş Ver"
 
 Q_SIGNALS:
     void yuklendi(bool hata);

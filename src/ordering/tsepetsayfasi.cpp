@@ -1,6 +1,7 @@
 #include "tsepetsayfasi.h"
 
 #include "sepetkolonlari.h"
+#include "thizlisiparis.h"
 #include "tsiparispaneli.h"
 
 #include "catalogue/kodeslesmesi.h"
@@ -126,6 +127,12 @@ void TSepetSayfasi::buildSelectionPanel()
         b->setIconSize(cxImageList3.imageSize());
         l->addWidget(b);
     }
+    HizliSiparisBtn = new QPushButton(QStringLiteral("Hızlı Sipariş"), panelsec);
+    HizliSiparisBtn->setObjectName(QStringLiteral("HizliSiparisBtn"));
+    HizliSiparisBtn->setAccessibleName(QStringLiteral("Hızlı Sipariş: listeden sepete ekle"));
+    HizliSiparisBtn->setFixedWidth(150);
+    HizliSiparisBtn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    l->addWidget(HizliSiparisBtn);
     lbluyarbakiye = new QLabel(panelsec);
     lbluyarbakiye->setObjectName(QStringLiteral("lbluyarbakiye"));
     lbluyarbakiye->setFont(widgets::programFontPx(16, true));
@@ -136,6 +143,7 @@ void TSepetSayfasi::buildSelectionPanel()
 
     connect(Button4, &QPushButton::clicked, this, [this] { calistir([this] { hepsiniIsaretle(1); }); });
     connect(Button5, &QPushButton::clicked, this, [this] { calistir([this] { hepsiniIsaretle(0); }); });
+    connect(HizliSiparisBtn, &QPushButton::clicked, this, [this] { calistir([this] { HizliSiparisClick(); }); });
 }
 
 void TSepetSayfasi::buildMenu()
@@ -252,6 +260,12 @@ void TSepetSayfasi::SepetToplamHesapla()
     }
     Panel4->ToplamlariYaz(t);
     sepet.EnableControls();
+}
+
+void TSepetSayfasi::HizliSiparisClick()
+{
+    THizliSiparis pencere(THizliSiparisBaglami{bagc, sbilgi, [this] { SepetiYukle(); }}, window());
+    services::current().execModal(pencere);
 }
 
 // ---- marks ------------------------------------------------------------------------------------

@@ -66,6 +66,7 @@ public:
     QWidget *panelsec = nullptr;
     QPushButton *Button4 = nullptr;
     QPushButton *Button5 = nullptr;
+    QPushButton *HizliSiparisBtn = nullptr; // "Hızlı Sipariş"
     QLabel *lbluyarbakiye = nullptr;
     TSiparisPaneli *Panel4 = nullptr;
 
@@ -89,6 +90,7 @@ private:
     void HepsiniSil1Click();
     void Button2Click();
     void SepetKolonlariniAyarla();
+    void HizliSiparisClick();
 
     // Runs a handler; an edit it left open is cancelled and its error shown.
     void calistir(const std::function<void()> &isi);

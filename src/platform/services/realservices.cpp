@@ -148,6 +148,16 @@ public:
 };
 
 class RealServices final : public Services {
+    // The program writes filters as "Name|pattern|Name|pattern"; the dialog wants "Name (pattern)".
+    static QString dialogFilter(const QString &filter)
+    {
+        const QStringList parts = filter.split(QLatin1Char('|'));
+        QStringList filters;
+        for (int i = 0; i + 1 < parts.size(); i += 2)
+            filters << QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]);
+        return filters.isEmpty() ? filter : filters.join(QStringLiteral(";;"));
+    }
+
 public:
     int execModal(QDialog &dialog) override { return dialog.exec(); }
 
@@ -155,12 +165,13 @@ public:
                          const QString &filter) override
     {
         // The program writes filters as "Name|pattern|Name|pattern"; the dialog wants "Name (pattern)".
-        QStringList parts = filter.split(QLatin1Char('|'));
-        QStringList filters;
-        for (int i = 0; i + 1 < parts.size(); i += 2)
-            filters << QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]);
-        const QString qtFilter = filters.isEmpty() ? filter : filters.join(QStringLiteral(";;"));
-        return QFileDialog::getSaveFileName(parent, caption, directory, qtFilter);
+        return QFileDialog::getSaveFileName(parent, caption, directory, dialogFilter(filter));
+    }
+
+    QString openFileName(QWidget *parent, const QString &caption, const QString &directory,
+                         const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, directory, dialogFilter(filter));
     }
 
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }

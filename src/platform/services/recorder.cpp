@@ -61,6 +61,13 @@ QString Recorder::saveFileName(QWidget *, const QString &caption, const QString 
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
 }
 
+QString Recorder::openFileName(QWidget *, const QString &caption, const QString &directory, const QString &filter)
+{
+    QMutexLocker lock(&m_mutex);
+    m_opens.append({caption, directory, filter});
+    return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+}
+
 bool Recorder::openUrl(const QUrl &url)
 {
     QMutexLocker lock(&m_mutex);
@@ -125,6 +132,12 @@ QList<QStringList> Recorder::startedProcesses() const
     return m_started;
 }
 
+QList<QStringList> Recorder::openRequests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_opens;
+}
+
 QList<QStringList> Recorder::saveRequests() const
 {
     QMutexLocker lock(&m_mutex);
@@ -151,6 +164,7 @@ void Recorder::clear()
     m_urls.clear();
     m_started.clear();
     m_saves.clear();
+    m_opens.clear();
     m_exits.clear();
     m_beeps.clear();
 }

@@ -64,6 +64,8 @@ public:
     void answerNext(int result);
     // Save dialogs return these names in order; empty (cancelled) when none is left.
     QStringList saveAnswers;
+    // Open dialogs return these names in order; empty (cancelled) when none is left.
+    QStringList openAnswers;
     bool startSucceeds = true;
 
     QList<Shown> shown() const;
@@ -72,6 +74,7 @@ public:
     QList<QUrl> openedUrls() const;
     QList<QStringList> startedProcesses() const; // program first, then its arguments
     QList<QStringList> saveRequests() const;     // caption, directory, filter
+    QList<QStringList> openRequests() const;     // caption, directory, filter
     QList<int> exitCodes() const;
     QList<Beep> beeps() const;
     void clear();
@@ -81,6 +84,8 @@ public:
 
     int execModal(QDialog &dialog) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &directory,
+                         const QString &filter) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &directory,
                          const QString &filter) override;
     bool openUrl(const QUrl &url) override;
     bool startProcess(const QString &program, const QStringList &arguments) override;
@@ -97,6 +102,7 @@ private:
     QList<QUrl> m_urls;
     QList<QStringList> m_started;
     QList<QStringList> m_saves;
+    QList<QStringList> m_opens;
     QList<int> m_exits;
     QList<Beep> m_beeps;
 };

@@ -48,6 +48,9 @@ public:
     // Asks for a file name to save to; empty when cancelled.
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &directory,
                                  const QString &filter) = 0;
+    // Asks for an existing file to open; empty when cancelled. Filters as for saving.
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &directory,
+                                 const QString &filter) = 0;
     // Opens a file or an address with the program the desktop associates with it.
     virtual bool openUrl(const QUrl &url) = 0;
     // Starts a program detached from this process.
