@@ -41,12 +41,6 @@ QString metin(const data::ClientDataSet &ds, const char *alan)
     return f ? f->AsString() : QString();
 }
 
-double sayi(const data::ClientDataSet &ds, const char *alan)
-{
-    const data::Field *f = ds.FindField(QLatin1String(alan));
-    return f ? f->AsFloat() : 0.0;
-}
-
 int tamSayi(const data::ClientDataSet &ds, const char *alan)
 {
     const data::Field *f = ds.FindField(QLatin1String(alan));
