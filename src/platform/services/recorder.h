@@ -64,7 +64,16 @@ public:
     void answerNext(int result);
     // Save dialogs return these names in order; empty (cancelled) when none is left.
     QStringList saveAnswers;
+    // Print dialogs print into these PDF files in order; cancelled when none is left.
+    QStringList printAnswers;
     bool startSucceeds = true;
+
+    struct PrintRequest {
+        QString documentName;
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        QString file;   // the PDF printed into; empty when cancelled
+        PrintOutcome outcome = PrintOutcome::Cancelled;
+    };
 
     QList<Shown> shown() const;
     QList<Shown> messages() const; // only the message boxes
@@ -72,6 +81,7 @@ public:
     QList<QUrl> openedUrls() const;
     QList<QStringList> startedProcesses() const; // program first, then its arguments
     QList<QStringList> saveRequests() const;     // caption, directory, filter
+    QList<PrintRequest> printRequests() const;
     QList<int> exitCodes() const;
     QList<Beep> beeps() const;
     void clear();
@@ -82,6 +92,8 @@ public:
     int execModal(QDialog &dialog) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &directory,
                          const QString &filter) override;
+    PrintOutcome printDialog(QWidget *parent, const QString &documentName, QPageLayout::Orientation orientation,
+                             const std::function<bool(QPrinter &)> &print) override;
     bool openUrl(const QUrl &url) override;
     bool startProcess(const QString &program, const QStringList &arguments) override;
     void exitProcess(int code) override;
@@ -97,6 +109,7 @@ private:
     QList<QUrl> m_urls;
     QList<QStringList> m_started;
     QList<QStringList> m_saves;
+    QList<PrintRequest> m_prints;
     QList<int> m_exits;
     QList<Beep> m_beeps;
 };
