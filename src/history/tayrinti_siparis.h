@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class QPushButton;
 class TSQLConnection;
 class TSiparisDipPaneli;
 
@@ -27,11 +28,18 @@ public:
     // Totals over every line ("Genel Toplam:" with at least two integer digits), then the footer
     // and the window's place.
     void SepetHesapla();
+    // "Yazdır" (Ctrl+P): the lines as shown, the order's information and totals, through the
+    // print dialog.
+    void Yazdir();
+
+    QString cariKodu; // the account in the printout's header
+    QString cariAdi;
 
     data::ClientDataSet sepet;
     TSiparisDipAyrinti asagi;
     grid::DataGrid *cxGrid2 = nullptr;
     TSiparisDipPaneli *Panel1 = nullptr;
+    QPushButton *ButtonYazdir = nullptr; // "Yazdır", under "Excel Kaydet"
 
 private:
     void DipBilgileriYaz();

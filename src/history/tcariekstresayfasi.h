@@ -36,6 +36,9 @@ public:
     void Yukle();
     // "Hareket İncele" on the focused row.
     void H1Click();
+    // "Yazdır" (Ctrl+P): the statement as shown, with the debit and credit totals and the
+    // balance, through the print dialog.
+    void Yazdir();
     bool yukleniyor() const;
 
     // Runs on a worker with the load's own clone: fills `ekstre`; true when it failed.
@@ -45,6 +48,7 @@ public:
     grid::DataGrid *cxGrid5 = nullptr;
     QMenu *popekstre = nullptr;
     QAction *H1 = nullptr; // "Hareket İncele"
+    QAction *Y1 = nullptr; // "Yazdır"
 
 Q_SIGNALS:
     void yuklendi(bool hata);

@@ -147,11 +147,7 @@ public:
         m_headerRowHeight = QFontMetricsF(m_bold, &device).height() + 7 * m_pt;
         m_footerTop = m_page.bottom() - QFontMetricsF(m_small, &device).height() - 4 * m_pt;
 
-        double sum = 0;
-        for (const PrintColumn &c : m_columns)
-            sum += c.screenWidth;
-        for (PrintColumn &c : m_columns)
-            c.width = sum > 0 ? c.screenWidth * m_page.width() / sum : 0;
+        sizeColumns();
     }
 
     // Returns the number of pages.
@@ -170,6 +166,40 @@ public:
 
 private:
     double pt(double points) const { return points * m_pt; }
+
+    // Each column gets the room its caption and texts need (no more than 40 % of the page)
+    // when they all fit, the rest shared by the screen widths; otherwise the screen widths
+    // scaled to the page.
+    void sizeColumns()
+    {
+        const double width = m_page.width();
+        double screen = 0;
+        for (const PrintColumn &c : m_columns)
+            screen += c.screenWidth;
+        if (screen <= 0)
+            return;
+        const QFontMetricsF text = metrics(m_text);
+        const QFontMetricsF bold = metrics(m_bold);
+        QList<double> needed;
+        double sum = 0;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            double w = bold.horizontalAdvance(m_columns[i].caption);
+            const int measured = int(qMin<qsizetype>(m_rows.size(), 2000));
+            for (int r = 0; r < measured; ++r) {
+                const PrintRow &row = m_rows[r];
+                if (row.kind != PrintRow::Group) // a group's text spans the row
+                    w = qMax(w, (row.kind == PrintRow::Data ? text : bold).horizontalAdvance(row.texts.value(i)));
+            }
+            needed << qMin(w + pt(6), width * 0.4);
+            sum += needed.last();
+        }
+        const bool fits = sum <= width;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            PrintColumn &c = m_columns[i];
+            const double share = c.screenWidth / screen;
+            c.width = fits ? needed[i] + (width - sum) * share : width * share;
+        }
+    }
 
     QFontMetricsF metrics(const QFont &f) const { return QFontMetricsF(f, &m_device); }
 
@@ -411,14 +441,14 @@ bool renderDocument(QPagedPaintDevice &device, const PrintDocument &doc, QString
     QPainter painter;
     if (!painter.begin(&device)) {
         if (error)
-            *error = QStringLiteral("Yazıcı açılamadı");
+            *error = QStringLiteral("Yazdırılamadı: yazıcı ya da dosya açılamadı");
         return false;
     }
     painter.setRenderHint(QPainter::Antialiasing);
     layout.run(&painter, pages);
     if (!painter.end()) {
         if (error)
-            *error = QStringLiteral("Yazdırma tamamlanamadı");
+            *error = QStringLiteral("Yazdırılamadı: sayfalar tamamlanamadı");
         return false;
     }
     return true;
