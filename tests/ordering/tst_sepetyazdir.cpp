@@ -107,8 +107,10 @@ private Q_SLOTS:
         QCOMPARE(metin.count(QStringLiteral("\u2713")), 2);
         QVERIFY(!metin.contains(QStringLiteral("FinishKod")));
         QVERIFY(!metin.contains(QStringLiteral("Sipariş No")));
-        if (yol == QLatin1String("mouse"))
+        if (yol == QLatin1String("mouse")) {
             pdfResmiKaydet(pdf, QStringLiteral("yazdir-sepet"));
+            resimKaydet(&s, QStringLiteral("yazdir-sepet-sekmesi"));
+        }
     }
 
     // The confirmation's Ctrl+P prints the summary it shows and the marked lines (not the cart
