@@ -108,6 +108,9 @@ void TCariEkstreSayfasi::Yukle()
 
 void TCariEkstreSayfasi::Yazdir()
 {
+    // While a load runs the grid shows no rows: nothing to print yet.
+    if (yukleniyor())
+        return;
     grid::PrintDocument belge;
     belge.accountCode = m_baglam.sbilgi.carikod;
     belge.accountName = m_baglam.sbilgi.CariAdi;
