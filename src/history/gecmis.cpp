@@ -19,6 +19,8 @@ namespace gecmis {
 void SiparisAyrintisiGoster(const TGecmisBaglam &b, int idno)
 {
     Tayrinti_siparis pencere(b.anaPencere);
+    pencere.cariKodu = b.sbilgi.carikod;
+    pencere.cariAdi = b.sbilgi.CariAdi;
     if (!pencere.Yukle(b.bagc, b.sbilgi.CARINO, idno))
         return;
     pencere.SepetHesapla();

@@ -5,6 +5,7 @@
 #include "tsiparisdippaneli.h"
 
 #include "platform/grid/datagrid.h"
+#include "platform/grid/gridyazdir.h"
 #include "platform/widgets/theme.h"
 #include "remote/uzakcagri.h"
 #include "session/ortak.h"
@@ -12,6 +13,8 @@
 #include "session/ttoplampaneli.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,6 +52,19 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget *owner) : QDialog(owner)
     });
     connect(Panel1->Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Panel1->Button2, &QPushButton::clicked, this, [this] { gecmis::excelKaydet(cxGrid2, this); });
+
+    // Under "Excel Kaydet", in the same column.
+    QWidget *dugmeler = Panel1->Button2->parentWidget();
+    ButtonYazdir = new QPushButton(QStringLiteral("Yazdır"), dugmeler);
+    ButtonYazdir->setObjectName(QStringLiteral("ButtonYazdir"));
+    ButtonYazdir->setAccessibleName(QStringLiteral("Sipariş ayrıntısını yazdır"));
+    ButtonYazdir->setToolTip(QStringLiteral("Yazdır (Ctrl+P)"));
+    ButtonYazdir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    ButtonYazdir->setAutoDefault(false);
+    ButtonYazdir->setFixedWidth(Panel1->Button2->minimumWidth());
+    ButtonYazdir->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    dugmeler->layout()->addWidget(ButtonYazdir);
+    connect(ButtonYazdir, &QPushButton::clicked, this, [this] { HataGostererek([this] { Yazdir(); }); });
 }
 
 Tayrinti_siparis::~Tayrinti_siparis()
@@ -83,6 +99,31 @@ void Tayrinti_siparis::SepetHesapla()
     }
     Panel1->toplam->Yaz(t, true);
     DipBilgileriYaz();
+}
+
+void Tayrinti_siparis::Yazdir()
+{
+    grid::PrintDocument belge;
+    belge.accountCode = cariKodu;
+    belge.accountName = cariAdi;
+    belge.title = windowTitle();
+    belge.grid = cxGrid2;
+    const TSiparisDipPaneli &p = *Panel1;
+    belge.summary = {{QStringLiteral("Sipariş Durumu:"), p._sipdurun->text()},
+                     {QStringLiteral("Teslim Cinsi:"), p._teslimcinsi->text()},
+                     {QStringLiteral("Kargo Cinsi:"), p._kargocinsi->text()},
+                     {QStringLiteral("Kargo:"), p._kargo->text()},
+                     {QStringLiteral("Veren:"), p._veren->text()}};
+    if (!p._sizin->toPlainText().trimmed().isEmpty())
+        belge.summary.append({QStringLiteral("Mesajınız:"), p._sizin->toPlainText()});
+    if (!p._bizim->toPlainText().trimmed().isEmpty())
+        belge.summary.append({QStringLiteral("Siparişi Alanın Notu:"), p._bizim->toPlainText()});
+    for (const QLabel *l : {p.toplam->aratoplaml, p.toplam->indiriml, p.toplam->nettutarl, p.toplam->vergil,
+                            p.toplam->geneltoplaml})
+        belge.totals.append({l->accessibleName(), l->text()});
+    const grid::PrintResult r = grid::printDocument(this, belge);
+    if (r.status == grid::PrintResult::Failed)
+        services::ShowException(r.error);
 }
 
 void Tayrinti_siparis::DipBilgileriYaz()

@@ -30,6 +30,12 @@ public:
     // Totals over every line ("Genel Toplam:" with at least two integer digits), then the footer
     // and the window's place.
     void SepetHesapla();
+    // "Yazdır" (Ctrl+P): the lines as shown, the order's information and totals, through the
+    // print dialog.
+    void Yazdir();
+
+    QString cariKodu; // the account in the printout's header
+    QString cariAdi;
 
     data::ClientDataSet sepet;
     TSiparisDipAyrinti asagi;
@@ -38,6 +44,8 @@ public:
     // "Tekrar Sipariş Ver": shown when tekrarSiparisVer is set (the order's lines to the cart).
     QPushButton *TekrarSiparisVer = nullptr;
     std::function<void()> tekrarSiparisVer{};
+
+    QPushButton *ButtonYazdir = nullptr; // "Yazdır", under "Excel Kaydet"
 
 protected:
     void showEvent(QShowEvent *e) override;

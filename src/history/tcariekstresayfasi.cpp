@@ -5,6 +5,7 @@
 #include "tcarianaliz.h"
 
 #include "platform/grid/datagrid.h"
+#include "platform/grid/gridyazdir.h"
 #include "platform/widgets/menus.h"
 #include "remote/records/baglantiu.h"
 #include "remote/uzakcagri.h"
@@ -73,6 +74,10 @@ TCariEkstreSayfasi::TCariEkstreSayfasi(const TGecmisBaglam &baglam, widgets::Bus
     connect(CariAnaliz1, &QAction::triggered, this, &TCariEkstreSayfasi::CariAnalizGoster);
     connect(H1, &QAction::triggered, this, &TCariEkstreSayfasi::H1Click);
     connect(cxGrid5, &grid::DataGrid::doubleClicked, this, &TCariEkstreSayfasi::H1Click);
+    Y1 = widgets::menuItem(popekstre, "Y1", QStringLiteral("Yazdır"));
+    Y1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    addAction(Y1); // Ctrl+P while the tab is shown
+    connect(Y1, &QAction::triggered, this, [this] { HataGostererek([this] { Yazdir(); }); });
 
     m_yukleyici = new TSekmeYukleyici(gifekstre, cxGrid5, m_ekstre.get(), this);
 }
@@ -115,6 +120,35 @@ void TCariEkstreSayfasi::Yukle()
                            EkstreBakiyeHesapla(*m_ekstre);
                            Q_EMIT yuklendi(hata);
                        });
+}
+
+void TCariEkstreSayfasi::Yazdir()
+{
+    // While a load runs the grid shows no rows: nothing to print yet.
+    if (yukleniyor())
+        return;
+    grid::PrintDocument belge;
+    belge.accountCode = m_baglam.sbilgi.carikod;
+    belge.accountName = m_baglam.sbilgi.CariAdi;
+    belge.title = QStringLiteral("Cari Ekstre");
+    belge.grid = cxGrid5;
+    const data::ClientDataSet &ekstre = *m_ekstre;
+    // The account's balance is the last movement's running balance, whatever the filter shows.
+    QString bakiye;
+    const int n = ekstre.Active() ? ekstre.RecordCount() : 0;
+    const int bakiyeAlani = ekstre.FieldIndex(QStringLiteral("BAKIYE"));
+    const int tarafAlani = ekstre.FieldIndex(QStringLiteral("D"));
+    if (n > 0 && bakiyeAlani >= 0) {
+        bakiye = ekstre.displayText(n - 1, bakiyeAlani);
+        if (tarafAlani >= 0 && !ekstre.displayText(n - 1, tarafAlani).trimmed().isEmpty())
+            bakiye += QStringLiteral(" ") + ekstre.displayText(n - 1, tarafAlani).trimmed();
+    }
+    belge.totals = {{QStringLiteral("Borç Toplam:"), cxGrid5->footerText(QStringLiteral("BORC"))},
+                    {QStringLiteral("Alacak Toplam:"), cxGrid5->footerText(QStringLiteral("ALACAK"))},
+                    {QStringLiteral("Bakiye:"), bakiye}};
+    const grid::PrintResult r = grid::printDocument(this, belge);
+    if (r.status == grid::PrintResult::Failed)
+        services::ShowException(r.error);
 }
 
 void TCariEkstreSayfasi::H1Click()

@@ -40,6 +40,9 @@ public:
     void H1Click();
     // "Cari Analiz": the analysis window of the account (non-modal, one at a time).
     void CariAnalizGoster();
+    // "Yazdır" (Ctrl+P): the statement as shown, with the debit and credit totals and the
+    // balance, through the print dialog.
+    void Yazdir();
     bool yukleniyor() const;
 
     // Runs on a worker with the load's own clone: fills `ekstre`; true when it failed.
@@ -51,6 +54,7 @@ public:
     QAction *H1 = nullptr; // "Hareket İncele"
     QAction *CariAnaliz1 = nullptr;     // "Cari Analiz"
     QPushButton *CariAnalizBtn = nullptr; // "Cari Analiz"
+    QAction *Y1 = nullptr; // "Yazdır"
 
 Q_SIGNALS:
     void yuklendi(bool hata);

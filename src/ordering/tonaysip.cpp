@@ -3,11 +3,18 @@
 #include "platform/widgets/theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
+
+bool yazdirTusu(const QEvent *e)
+{
+    const auto *k = static_cast<const QKeyEvent *>(e);
+    return k->key() == Qt::Key_P && (k->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
 
 QFont sabitAralikli()
 {
@@ -82,13 +89,24 @@ TONAYSIP::TONAYSIP(QWidget *owner) : QDialog(owner, Qt::Tool)
     Button2 = new QPushButton(QStringLiteral("Hayır"), panel);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setFixedSize(128, 35);
+    ButtonYazdir = new QPushButton(QStringLiteral("Yazdır"), panel);
+    ButtonYazdir->setObjectName(QStringLiteral("ButtonYazdir"));
+    ButtonYazdir->setAccessibleName(QStringLiteral("Sipariş özetini yazdır"));
+    ButtonYazdir->setToolTip(QStringLiteral("Yazdır (Ctrl+P)"));
+    ButtonYazdir->setAutoDefault(false);
+    ButtonYazdir->setFixedSize(128, 35);
     buttons->addWidget(Button1);
+    buttons->addStretch(1);
+    buttons->addWidget(ButtonYazdir);
     buttons->addStretch(1);
     buttons->addWidget(Button2);
     layout->addWidget(panel);
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ButtonYazdir, &QPushButton::clicked, this, &TONAYSIP::yazdirIstendi);
+    setTabOrder(Button1, ButtonYazdir);
+    setTabOrder(ButtonYazdir, Button2);
     resize(527, 444);
 }
 
@@ -100,6 +118,26 @@ void TONAYSIP::showEvent(QShowEvent *e)
     if (QWidget *owner = parentWidget())
         move(owner->window()->geometry().center() - rect().center());
     QDialog::showEvent(e);
+}
+
+bool TONAYSIP::event(QEvent *e)
+{
+    if (e->type() == QEvent::ShortcutOverride && yazdirTusu(e)) {
+        e->accept();
+        return true;
+    }
+    return QDialog::event(e);
+}
+
+void TONAYSIP::keyPressEvent(QKeyEvent *e)
+{
+    if (yazdirTusu(e)) {
+        e->accept();
+        if (!e->isAutoRepeat() && ButtonYazdir->isVisible() && ButtonYazdir->isEnabled())
+            ButtonYazdir->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 QString SiparisOzetiYaz(const TSiparisOzeti &o)

@@ -1,6 +1,7 @@
 #pragma once
 // "Sipariş Onay": the order summary in a fixed-pitch font, the overdue-balance warning and the
-// question; "Evet" ends with OK, "Hayır" (or closing) with Cancel. No logic of its own.
+// question; "Evet" ends with OK, "Hayır" (or closing) with Cancel. "Yazdır" (Ctrl+P) asks the
+// caller to print the summary and stays open. No logic of its own.
 
 #include <QDialog>
 
@@ -17,9 +18,16 @@ public:
     QLabel *Label1 = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
+    QPushButton *ButtonYazdir = nullptr; // "Yazdır"
+
+Q_SIGNALS:
+    void yazdirIstendi();
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // Ctrl+P is the dialog's own: a tool window's shortcuts would go to its owner's window.
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 };
 
 struct TSiparisOzeti {

@@ -2,12 +2,14 @@
 
 #include "sepetkolonlari.h"
 #include "thizlisiparis.h"
+#include "tonaysip.h"
 #include "tsiparispaneli.h"
 
 #include "catalogue/kodeslesmesi.h"
 #include "catalogue/sepeteekle.h"
 #include "catalogue/tstokayarinti.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/gridyazdir.h"
 #include "platform/services/services.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/pictures.h"
@@ -17,6 +19,7 @@
 #include "session/async.h"
 #include "session/ortak.h"
 #include "session/sepettoplam.h"
+#include "session/ttoplampaneli.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -63,9 +66,13 @@ TSepetSayfasi::TSepetSayfasi(const TSepetBaglami &baglam, QWidget *parent)
     buildSelectionPanel();
     TSiparisBaglami sb{bagc, sbilgi, sepet};
     sb.bakiyeUyarisi = [this] { return lbluyarbakiye->text(); };
+    sb.onayiYazdir = [this](QWidget *onay, const TSiparisOzeti &ozet, const QString &uyari) {
+        OnayiYazdir(onay, ozet, uyari);
+    };
     Panel4 = new TSiparisPaneli(sb, this);
     connect(Panel4, &TSiparisPaneli::siparisGonderildi, this, &TSepetSayfasi::SepetiYukle);
     connect(Panel4, &TSiparisPaneli::excelKaydetIstendi, this, [this] { calistir([this] { Button2Click(); }); });
+    connect(Panel4, &TSiparisPaneli::yazdirIstendi, this, [this] { calistir([this] { Yazdir(); }); });
     layout->addWidget(cxGrid2, 1);
     layout->addWidget(panelsec);
     layout->addWidget(Panel4);
@@ -403,6 +410,42 @@ void TSepetSayfasi::Button2Click()
 {
     const grid::ExportResult r = cxGrid2->exportToExcel(this);
     if (r.status == grid::ExportResult::Failed)
+        services::ShowException(r.error);
+}
+
+grid::PrintDocument TSepetSayfasi::yazdirmaBelgesi(const QString &baslik) const
+{
+    grid::PrintDocument belge;
+    belge.accountCode = sbilgi.carikod;
+    belge.accountName = sbilgi.CariAdi;
+    belge.title = baslik;
+    belge.grid = cxGrid2;
+    const TToplamPaneli &p = *Panel4->Panel6;
+    for (const QLabel *l : {p.aratoplaml, p.indiriml, p.nettutarl, p.vergil, p.geneltoplaml})
+        belge.totals.append({l->accessibleName(), l->text()});
+    return belge;
+}
+
+void TSepetSayfasi::Yazdir()
+{
+    const grid::PrintResult r = grid::printDocument(this, yazdirmaBelgesi(QStringLiteral("Sepet")));
+    if (r.status == grid::PrintResult::Failed)
+        services::ShowException(r.error);
+}
+
+void TSepetSayfasi::OnayiYazdir(QWidget *onay, const TSiparisOzeti &ozet, const QString &uyari)
+{
+    grid::PrintDocument belge = yazdirmaBelgesi(QStringLiteral("Sipariş Onay"));
+    belge.summary = {{QStringLiteral("Kullanıcı:"), ozet.kullanici}, {QStringLiteral("Cari:"), ozet.cari},
+                     {QStringLiteral("Teslim:"), ozet.teslim},       {QStringLiteral("Kargo:"), ozet.kargoTuru},
+                     {QStringLiteral("Tutar:"), ozet.tutar},         {QStringLiteral("Kargo:"), ozet.kargoFirma},
+                     {QStringLiteral("Açıklama:"), ozet.aciklama}};
+    belge.warning = uyari;
+    // The lines of the order: the marked ones.
+    const int sec = sepet.FieldIndex(kSec);
+    belge.rows = [this, sec](int satir) { return sec >= 0 && sepet.value(satir, sec).toInt() == 1; };
+    const grid::PrintResult r = grid::printDocument(onay, belge);
+    if (r.status == grid::PrintResult::Failed)
         services::ShowException(r.error);
 }
 

@@ -19,9 +19,11 @@ class QMenu;
 class QPushButton;
 class TSiparisPaneli;
 class TSQLConnection;
+struct TSiparisOzeti;
 
 namespace grid {
 class DataGrid;
+struct PrintDocument;
 }
 
 // What the cart tab needs of the main window.
@@ -49,6 +51,10 @@ public:
     // The change dialog for the cart line with this SIRANO (nothing when there is none).
     void SepetSatiriDegistir(int sirano) override;
     data::ClientDataSet &sepetVerisi() override { return sepet; }
+    // "Yazdır" (Ctrl+P): the cart's grid as shown, with the totals of the marked lines, through
+    // the print dialog. The confirmation's "Yazdır" prints its summary and the marked lines.
+    void Yazdir();
+    void OnayiYazdir(QWidget *onay, const TSiparisOzeti &ozet, const QString &uyari);
     // MusteriTipi 3 hides "Durum"; 1 and 2 show "Kalan" and offer it in the column menu.
     void RolDuzeniUygula(int musteriTipi);
 
@@ -89,6 +95,7 @@ private:
     void SatrSil1Click();
     void HepsiniSil1Click();
     void Button2Click();
+    grid::PrintDocument yazdirmaBelgesi(const QString &baslik) const;
     void SepetKolonlariniAyarla();
     void HizliSiparisClick();
 

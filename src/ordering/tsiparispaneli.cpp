@@ -39,7 +39,7 @@ void doldur(TRadioGrubu &grup, TDBXReader *okuyucu)
 
 TSiparisPaneli::TSiparisPaneli(const TSiparisBaglami &baglam, QWidget *parent)
     : QWidget(parent), bagc(baglam.bagc), sbilgi(baglam.sbilgi), sepet(baglam.sepet),
-      m_bakiyeUyarisi(baglam.bakiyeUyarisi)
+      m_bakiyeUyarisi(baglam.bakiyeUyarisi), m_onayiYazdir(baglam.onayiYazdir)
 {
     setObjectName(QStringLiteral("Panel4"));
     setFixedHeight(131);
@@ -116,17 +116,27 @@ void TSiparisPaneli::buildButtons()
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), dugmeler);
     Button2->setObjectName(QStringLiteral("Button2"));
-    // One column for both buttons: 94 wide unless the caption needs more.
+    ButtonYazdir = new QPushButton(QStringLiteral("Yazdır"), dugmeler);
+    ButtonYazdir->setObjectName(QStringLiteral("ButtonYazdir"));
+    ButtonYazdir->setAccessibleName(QStringLiteral("Sepeti yazdır"));
+    ButtonYazdir->setToolTip(QStringLiteral("Yazdır (Ctrl+P)"));
+    // Only while the cart tab is shown.
+    ButtonYazdir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    // One column for the buttons: 94 wide unless the caption needs more.
     const int genislik = qMax(94, Button2->sizeHint().width());
     Button1->setFixedSize(genislik, 58);
-    Button2->setFixedWidth(genislik);
-    Button2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    for (QPushButton *b : {Button2, ButtonYazdir}) {
+        b->setFixedWidth(genislik);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
     dl->addWidget(Button1);
     dl->addWidget(Button2);
+    dl->addWidget(ButtonYazdir);
     layout()->addWidget(dugmeler);
 
     connect(Button1, &QPushButton::clicked, this, [this] { HataGostererek([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, &TSiparisPaneli::excelKaydetIstendi);
+    connect(ButtonYazdir, &QPushButton::clicked, this, &TSiparisPaneli::yazdirIstendi);
 }
 
 void TSiparisPaneli::keyPressEvent(QKeyEvent *e)
@@ -237,9 +247,16 @@ void TSiparisPaneli::Button1Click()
     const int firma = kargo.FieldByName(QStringLiteral("SIRANO")).AsInteger();
 
     TONAYSIP onay(window());
-    onay.Label2->setText(SiparisOzetiYaz({sbilgi.ADI, sbilgi.CariAdi, teslimbox->Metin(teslim),
-                                          boxkargo->Metin(kargoTuru), Panel6->geneltoplaml->text(), firmaAdi, aciklama()}));
+    const TSiparisOzeti ozet{sbilgi.ADI, sbilgi.CariAdi, teslimbox->Metin(teslim), boxkargo->Metin(kargoTuru),
+                             Panel6->geneltoplaml->text(), firmaAdi, aciklama()};
+    onay.Label2->setText(SiparisOzetiYaz(ozet));
     onay.Label3->setText(m_bakiyeUyarisi ? m_bakiyeUyarisi() : QString());
+    if (m_onayiYazdir)
+        connect(&onay, &TONAYSIP::yazdirIstendi, &onay, [&] {
+            HataGostererek([&] { m_onayiYazdir(&onay, ozet, onay.Label3->text()); });
+        });
+    else
+        onay.ButtonYazdir->hide();
     if (services::current().execModal(onay) != QDialog::Accepted)
         return;
     if (SiparisGonder(firma, boxkargo->Kimlik(kargoTuru), teslimbox->Kimlik(teslim))) {

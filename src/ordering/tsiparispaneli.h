@@ -21,6 +21,7 @@ class TRadioGrubu;
 class TSQLConnection;
 class TToplamPaneli;
 struct TSepetToplam;
+struct TSiparisOzeti;
 
 // What the order panel needs of the cart tab.
 struct TSiparisBaglami {
@@ -29,6 +30,9 @@ struct TSiparisBaglami {
     data::ClientDataSet &sepet; // the cart: an order needs a marked line
     // The overdue-balance warning shown under the summary.
     std::function<QString()> bakiyeUyarisi{};
+    // "Yazdır" of the confirmation: prints the summary and the warning it shows (the dialog is
+    // the print dialog's owner).
+    std::function<void(QWidget *onay, const TSiparisOzeti &ozet, const QString &uyari)> onayiYazdir{};
 };
 
 class TSiparisPaneli : public QWidget {
@@ -54,12 +58,15 @@ public:
     TToplamPaneli *Panel6 = nullptr; // the totals of the marked lines
     QPushButton *Button1 = nullptr; // "Gönder"
     QPushButton *Button2 = nullptr; // "Excel Kaydet"
+    QPushButton *ButtonYazdir = nullptr; // "Yazdır"
 
 Q_SIGNALS:
     // The server took the order ("Siparişiniz Gönderildi !" has been shown).
     void siparisGonderildi();
     // "Excel Kaydet": the cart exports its grid.
     void excelKaydetIstendi();
+    // "Yazdır": the cart prints its grid with the totals.
+    void yazdirIstendi();
 
 protected:
     // Enter from a control of the panel that does not take it itself is "Gönder"; the note
@@ -82,4 +89,5 @@ private:
     TSonucBilgisi &sbilgi;
     data::ClientDataSet &sepet;
     std::function<QString()> m_bakiyeUyarisi;
+    std::function<void(QWidget *, const TSiparisOzeti &, const QString &)> m_onayiYazdir;
 };

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 
 #include <algorithm>
@@ -172,6 +174,19 @@ public:
                          const QString &filter) override
     {
         return QFileDialog::getOpenFileName(parent, caption, directory, dialogFilter(filter));
+    }
+
+    PrintOutcome printDialog(QWidget *parent, const QString &documentName, QPageLayout::Orientation orientation,
+                             const std::function<bool(QPrinter &)> &print) override
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(documentName);
+        printer.setPageOrientation(orientation);
+        QPrintDialog dialog(&printer, parent);
+        dialog.setObjectName(QStringLiteral("YazdirmaPenceresi"));
+        if (dialog.exec() != QDialog::Accepted)
+            return PrintOutcome::Cancelled;
+        return print(printer) ? PrintOutcome::Printed : PrintOutcome::Failed;
     }
 
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }

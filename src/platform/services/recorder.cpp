@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QMutexLocker>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace services {
@@ -66,6 +67,31 @@ QString Recorder::openFileName(QWidget *, const QString &caption, const QString 
     QMutexLocker lock(&m_mutex);
     m_opens.append({caption, directory, filter});
     return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+}
+
+PrintOutcome Recorder::printDialog(QWidget *, const QString &documentName, QPageLayout::Orientation orientation,
+                                   const std::function<bool(QPrinter &)> &print)
+{
+    PrintRequest r;
+    r.documentName = documentName;
+    r.orientation = orientation;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!printAnswers.isEmpty())
+            r.file = printAnswers.takeFirst();
+    }
+    if (!r.file.isEmpty()) {
+        // What the dialog's "print to file (PDF)" gives: a high-resolution PDF printer.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(r.file);
+        printer.setDocName(documentName);
+        printer.setPageOrientation(orientation);
+        r.outcome = print(printer) ? PrintOutcome::Printed : PrintOutcome::Failed;
+    }
+    QMutexLocker lock(&m_mutex);
+    m_prints.append(r);
+    return r.outcome;
 }
 
 bool Recorder::openUrl(const QUrl &url)
@@ -144,6 +170,12 @@ QList<QStringList> Recorder::saveRequests() const
     return m_saves;
 }
 
+QList<Recorder::PrintRequest> Recorder::printRequests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_prints;
+}
+
 QList<int> Recorder::exitCodes() const
 {
     QMutexLocker lock(&m_mutex);
@@ -165,6 +197,7 @@ void Recorder::clear()
     m_started.clear();
     m_saves.clear();
     m_opens.clear();
+    m_prints.clear();
     m_exits.clear();
     m_beeps.clear();
 }

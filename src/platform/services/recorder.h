@@ -66,7 +66,16 @@ public:
     QStringList saveAnswers;
     // Open dialogs return these names in order; empty (cancelled) when none is left.
     QStringList openAnswers;
+    // Print dialogs print into these PDF files in order; cancelled when none is left.
+    QStringList printAnswers;
     bool startSucceeds = true;
+
+    struct PrintRequest {
+        QString documentName;
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        QString file;   // the PDF printed into; empty when cancelled
+        PrintOutcome outcome = PrintOutcome::Cancelled;
+    };
 
     QList<Shown> shown() const;
     QList<Shown> messages() const; // only the message boxes
@@ -75,6 +84,7 @@ public:
     QList<QStringList> startedProcesses() const; // program first, then its arguments
     QList<QStringList> saveRequests() const;     // caption, directory, filter
     QList<QStringList> openRequests() const;     // caption, directory, filter
+    QList<PrintRequest> printRequests() const;
     QList<int> exitCodes() const;
     QList<Beep> beeps() const;
     void clear();
@@ -87,6 +97,8 @@ public:
                          const QString &filter) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &directory,
                          const QString &filter) override;
+    PrintOutcome printDialog(QWidget *parent, const QString &documentName, QPageLayout::Orientation orientation,
+                             const std::function<bool(QPrinter &)> &print) override;
     bool openUrl(const QUrl &url) override;
     bool startProcess(const QString &program, const QStringList &arguments) override;
     void exitProcess(int code) override;
@@ -103,6 +115,7 @@ private:
     QList<QStringList> m_started;
     QList<QStringList> m_saves;
     QList<QStringList> m_opens;
+    QList<PrintRequest> m_prints;
     QList<int> m_exits;
     QList<Beep> m_beeps;
 };

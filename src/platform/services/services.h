@@ -7,11 +7,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QPageLayout>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 namespace services {
@@ -38,6 +41,9 @@ public:
 // Sound kinds, by the numbers of the classic message beeps.
 enum class Beep { Exclamation = 48, Hand = 16, Asterisk = 64, Question = 32, Default = 0 };
 
+// How a print request ended.
+enum class PrintOutcome { Printed, Cancelled, Failed };
+
 class Services {
 public:
     virtual ~Services() = default;
@@ -51,6 +57,12 @@ public:
     // Asks for an existing file to open; empty when cancelled. Filters as for saving.
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &directory,
                                  const QString &filter) = 0;
+    // The system's print dialog (a printer, or a PDF file) set up with the document's name and
+    // the suggested orientation; when the user confirms, `print` renders onto the chosen printer
+    // and returns false when it could not. Cancelled when the dialog was closed.
+    virtual PrintOutcome printDialog(QWidget *parent, const QString &documentName,
+                                     QPageLayout::Orientation orientation,
+                                     const std::function<bool(QPrinter &)> &print) = 0;
     // Opens a file or an address with the program the desktop associates with it.
     virtual bool openUrl(const QUrl &url) = 0;
     // Starts a program detached from this process.
