@@ -63,6 +63,12 @@ TCariEkstreSayfasi::TCariEkstreSayfasi(const TGecmisBaglam &baglam, widgets::Bus
     CariAnalizBtn->setAccessibleName(QStringLiteral("Cari Analiz penceresini aç"));
     CariAnalizBtn->setMinimumSize(120, 34);
     analizSatiri->addWidget(CariAnalizBtn);
+    EkstreYazdirBtn = new QPushButton(QStringLiteral("Yazdır"), this);
+    EkstreYazdirBtn->setObjectName(QStringLiteral("EkstreYazdirBtn"));
+    EkstreYazdirBtn->setAccessibleName(QStringLiteral("Cari ekstreyi yazdır"));
+    EkstreYazdirBtn->setToolTip(QStringLiteral("Yazdır (Ctrl+P)"));
+    EkstreYazdirBtn->setMinimumSize(120, 34);
+    analizSatiri->addWidget(EkstreYazdirBtn);
     l->addLayout(analizSatiri);
     connect(CariAnalizBtn, &QPushButton::clicked, this, &TCariEkstreSayfasi::CariAnalizGoster);
 
@@ -78,6 +84,7 @@ TCariEkstreSayfasi::TCariEkstreSayfasi(const TGecmisBaglam &baglam, widgets::Bus
     Y1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     addAction(Y1); // Ctrl+P while the tab is shown
     connect(Y1, &QAction::triggered, this, [this] { HataGostererek([this] { Yazdir(); }); });
+    connect(EkstreYazdirBtn, &QPushButton::clicked, Y1, &QAction::trigger);
 
     m_yukleyici = new TSekmeYukleyici(gifekstre, cxGrid5, m_ekstre.get(), this);
 }

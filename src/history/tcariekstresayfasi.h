@@ -54,6 +54,7 @@ public:
     QAction *H1 = nullptr; // "Hareket İncele"
     QAction *CariAnaliz1 = nullptr;     // "Cari Analiz"
     QPushButton *CariAnalizBtn = nullptr; // "Cari Analiz"
+    QPushButton *EkstreYazdirBtn = nullptr; // "Yazdır", beside it
     QAction *Y1 = nullptr; // "Yazdır"
 
 Q_SIGNALS:

@@ -107,13 +107,14 @@ private Q_SLOTS:
 
     // A long statement runs over several pages; each has the header, the column captions and
     // its number; the totals and the balance close the last one. Reached by the popup item, by
-    // Ctrl+P on the tab and by the item's accessibility action.
+    // Ctrl+P on the tab, by the item's accessibility action and by the button under the grid.
     void uzunEkstre_data()
     {
         QTest::addColumn<QString>("yol");
         QTest::newRow("popup item") << "menu";
         QTest::newRow("Ctrl+P") << "key";
         QTest::newRow("accessibility") << "access";
+        QTest::newRow("button") << "button";
     }
     void uzunEkstre()
     {
@@ -135,6 +136,9 @@ private Q_SLOTS:
         QCOMPARE(e.sayfa->Y1->text(), QStringLiteral("Yazdır"));
         if (yol == QLatin1String("menu")) {
             e.sayfa->Y1->trigger();
+        } else if (yol == QLatin1String("button")) {
+            QCOMPARE(e.sayfa->EkstreYazdirBtn->text(), QStringLiteral("Yazdır"));
+            QTest::mouseClick(e.sayfa->EkstreYazdirBtn, Qt::LeftButton);
         } else if (yol == QLatin1String("key")) {
             e.w.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&e.w));
