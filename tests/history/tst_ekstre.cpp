@@ -2,6 +2,7 @@
 // rows, the document windows a movement opens, and "PDF Al" against a server whose receipt
 // streams are exact, short or empty.
 
+#include "ekstresekmesi.h"
 #include "gecmisortami.h"
 
 #include "history/tayrinti_fatura.h"
@@ -26,21 +27,8 @@
 
 namespace {
 
-struct Sekme {
-    explicit Sekme(GecmisOrtami &o)
-    {
-        auto *l = new QVBoxLayout(&w);
-        gif = new widgets::BusyIndicator(&w);
-        sayfa = new TCariEkstreSayfasi(o.baglam(), gif, &w);
-        l->addWidget(sayfa);
-        w.resize(1300, 600);
-    }
-    bool goster()
-    {
-        QSignalSpy yuklendi(sayfa, &TCariEkstreSayfasi::yuklendi);
-        w.show();
-        return yuklendi.wait(15000);
-    }
+struct Sekme : EkstreSekmesi {
+    using EkstreSekmesi::EkstreSekmesi;
     // Focuses the movement with this IDNO and asks for its document.
     void incele(int idno)
     {
@@ -49,9 +37,6 @@ struct Sekme {
         QVERIFY(sayfa->cxGrid5->setFocusedRow(e.RecNo()));
         sayfa->H1->trigger();
     }
-    QWidget w;
-    widgets::BusyIndicator *gif;
-    TCariEkstreSayfasi *sayfa;
 };
 
 // A server with only the receipt method: the stream carries `bayt` bytes and announces `boy`.

@@ -4,6 +4,7 @@
 #include "gecmisortami.h"
 
 #include "history/tayrinti_siparis.h"
+#include "ekstresekmesi.h"
 #include "history/tcariekstresayfasi.h"
 #include "history/tsiparisdippaneli.h"
 
@@ -28,25 +29,7 @@ namespace {
 
 const QString kFirma = QStringLiteral("Kolvex Otomotiv B2B");
 
-struct Ekstre {
-    explicit Ekstre(GecmisOrtami &o)
-    {
-        auto *l = new QVBoxLayout(&w);
-        gif = new widgets::BusyIndicator(&w);
-        sayfa = new TCariEkstreSayfasi(o.baglam(), gif, &w);
-        l->addWidget(sayfa);
-        w.resize(1300, 600);
-    }
-    bool goster()
-    {
-        QSignalSpy yuklendi(sayfa, &TCariEkstreSayfasi::yuklendi);
-        w.show();
-        return yuklendi.wait(15000);
-    }
-    QWidget w;
-    widgets::BusyIndicator *gif;
-    TCariEkstreSayfasi *sayfa;
-};
+using Ekstre = EkstreSekmesi;
 
 } // namespace
 
