@@ -77,12 +77,15 @@ int SepetSatiriGuncelleCagrisi(TServerMethods1Client &proxy, const TSonucBilgisi
 {
     TSonucBilgisi kopya;
     kopya.Kopyala(sbilgi);
-    auto sayi = [&](const char *f) { return sepet.FieldByName(QString::fromLatin1(f)).AsFloat(); };
-    auto yazi = [&](const char *f) { return sepet.FieldByName(QString::fromLatin1(f)).AsString(); };
+    // A column the cart lacks is sent as 0 or empty, as the change dialog always did.
+    auto alan = [&](const char *f) { return sepet.FindField(QString::fromLatin1(f)); };
+    auto sayi = [&](const char *f) { const data::Field *a = alan(f); return a ? a->AsFloat() : 0.0; };
+    auto yazi = [&](const char *f) { const data::Field *a = alan(f); return a ? a->AsString() : QString(); };
     const int sirano = sepet.FieldByName(QStringLiteral("SIRANO")).AsInteger();
     const QString barkod = yazi("BARKOD");
     const QString adi = yazi("STOKADI");
-    const double kdv = sepet.FieldByName(QStringLiteral("KDV")).AsInteger();
+    const data::Field *kdvAlani = alan("KDV");
+    const double kdv = kdvAlani ? kdvAlani->AsInteger() : 0;
     const double ind1 = sayi("INDIRIMORANI1");
     const double ind2 = sayi("INDIRIMORANI2");
     const double ind3 = sayi("INDIRIMORANI3");

@@ -40,7 +40,7 @@ int SepetSatiriBul(const data::ClientDataSet &sepet, int stokno);
 
 // The change call for the current line of the cart dataset with a new quantity and unit price,
 // the values the cart's change dialog sends (SepetGuncelle2); returns the server's answer
-// (1 = changed). Throws data::DataSetError for a missing field before anything is sent.
+// (1 = changed).
 int SepetSatiriGuncelleCagrisi(TServerMethods1Client &proxy, const TSonucBilgisi &sbilgi,
                                const data::ClientDataSet &sepet, double miktar, double fiyat);
 
