@@ -216,7 +216,7 @@ THizliSiparis::THizliSiparis(const THizliSiparisBaglami &baglam, QWidget *owner)
     ilerleme = new QProgressBar(this);
     ilerleme->setObjectName(QStringLiteral("ilerleme"));
     ilerleme->setAccessibleName(QStringLiteral("Gönderilen satırlar"));
-    ilerleme->setFormat(QStringLiteral("%v / %m satır"));
+    ilerleme->setFormat(QString()); // no count before the first run
     ilerleme->setRange(0, 1);
     ilerleme->setValue(0);
     Iptal = dugme(this, "Iptal", QStringLiteral("İptal"), QStringLiteral("Göndermeyi iptal et"));
@@ -309,6 +309,7 @@ THizliSiparis::THizliSiparis(const THizliSiparisBaglami &baglam, QWidget *owner)
             [suzgec](int i) { suzgec->setMod(i); });
     connect(inceleme->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { dugmeleriAyarla(); });
     connect(m_motor, &siparis::HizliSiparis::ilerledi, this, [this](int islenen, int toplam) {
+        ilerleme->setFormat(toplam > 0 ? QStringLiteral("%v / %m satır") : QStringLiteral("Gönderilecek satır yok"));
         ilerleme->setRange(0, qMax(1, toplam));
         ilerleme->setValue(islenen);
         ozetiYaz();

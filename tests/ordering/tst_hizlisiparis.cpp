@@ -308,6 +308,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(!w.SepeteEkle->isEnabled());
+        QCOMPARE(w.ilerleme->text(), QString()); // no count before a run
         // Ctrl+V with the focus elsewhere pastes into the box.
         const QString liste = QStringLiteral("Kod\tAdet\nYF-100\t2\nYF\t1\nZZ-1\t4\nKX-5\tbeş\noem777\t1");
         QGuiApplication::clipboard()->setText(liste);
@@ -320,6 +321,7 @@ private Q_SLOTS:
         QVERIFY(bitti.wait(20000));
         QCOMPARE(yenilendi, 1);
         QCOMPARE(w.ilerleme->value(), w.ilerleme->maximum());
+        QCOMPARE(w.ilerleme->text(), QStringLiteral("4 / 4 satır"));
         QCOMPARE(w.ozet->text(),
                  QStringLiteral("5 satır: 2 eklendi, 1 belirsiz, 1 bulunamadı, 1 miktar geçersiz"));
         QVERIFY(!w.SepeteEkle->isEnabled()); // the same list is not sent twice
