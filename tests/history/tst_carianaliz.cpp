@@ -275,7 +275,7 @@ private Q_SLOTS:
         sayfa->CariAnaliz1->trigger();
         QCOMPARE(w.findChildren<TCariAnaliz *>().size(), 1);
 
-        const std::vector<Hareket> &h = a->hareketler();
+        const std::vector<Hareket> h = a->hareketler(); // a copy: the window goes before the last check
         QCOMPARE(int(h.size()), e.RecordCount());
         const int tarihSutunu = e.FieldIndex(QStringLiteral("TARIH"));
         const int bakiyeSutunu = e.FieldIndex(QStringLiteral("BAKIYE"));
