@@ -109,20 +109,10 @@ BarkodOkumasi BarkoduIsle(TSQLConnection &klon, const TSonucBilgisi &sbilgi, con
 
             // The cart as the server holds it now: the cart tab may be stale or never loaded.
             PaketiYukle(sepet, proxy.SepetVer2(sbilgi.CARINO), klon.KodSayfasi);
-            const int satir = SepetSatiriBul(sepet, stokno);
-            int cevap = 0;
-            if (satir >= 0) {
-                sepet.MoveTo(satir);
-                const double onceki = sepet.FieldByName(QStringLiteral("MIKTAR")).AsFloat();
-                const double fiyat = sepet.FieldByName(QStringLiteral("BIRIMFIYAT")).AsFloat();
-                cevap = SepetSatiriGuncelleCagrisi(proxy, sbilgi, sepet, onceki + 1, fiyat);
-                o.sonuc = OkumaSonucu::Artirildi;
-                o.miktar = cevap == 1 ? onceki + 1 : onceki;
-            } else {
-                cevap = SepeteEkleCagrisi(proxy, sbilgi, stok, 1);
-                o.sonuc = OkumaSonucu::Eklendi;
-                o.miktar = cevap == 1 ? 1 : 0;
-            }
+            const SepeteKoyma k = SepeteKoyCagrisi(proxy, sbilgi, sepet, stok, stokno, 1);
+            const int cevap = k.cevap;
+            o.sonuc = k.artirildi ? OkumaSonucu::Artirildi : OkumaSonucu::Eklendi;
+            o.miktar = cevap == 1 ? k.yeni : k.onceki;
             if (cevap != 1)
                 o.sonuc = OkumaSonucu::Reddedildi;
         });

@@ -94,4 +94,23 @@ int SepetSatiriGuncelleCagrisi(TServerMethods1Client &proxy, const TSonucBilgisi
                                 ind2, ind3, ind4);
 }
 
+SepeteKoyma SepeteKoyCagrisi(TServerMethods1Client &proxy, const TSonucBilgisi &sbilgi, data::ClientDataSet &sepet,
+                             const data::ClientDataSet &liste, int stokno, double miktar)
+{
+    SepeteKoyma k;
+    const int satir = SepetSatiriBul(sepet, stokno);
+    if (satir >= 0) {
+        sepet.MoveTo(satir);
+        k.artirildi = true;
+        k.onceki = sepet.FieldByName(QStringLiteral("MIKTAR")).AsFloat();
+        k.yeni = k.onceki + miktar;
+        const double fiyat = sepet.FieldByName(QStringLiteral("BIRIMFIYAT")).AsFloat();
+        k.cevap = SepetSatiriGuncelleCagrisi(proxy, sbilgi, sepet, k.yeni, fiyat);
+    } else {
+        k.yeni = miktar;
+        k.cevap = SepeteEkleCagrisi(proxy, sbilgi, liste, miktar);
+    }
+    return k;
+}
+
 } // namespace katalog

@@ -44,4 +44,19 @@ int SepetSatiriBul(const data::ClientDataSet &sepet, int stokno);
 int SepetSatiriGuncelleCagrisi(TServerMethods1Client &proxy, const TSonucBilgisi &sbilgi,
                                const data::ClientDataSet &sepet, double miktar, double fiyat);
 
+// What putting a quantity of a part into the cart did.
+struct SepeteKoyma {
+    bool artirildi = false; // the cart held the part: its line was raised
+    double onceki = 0;      // the line's quantity before (0 for a new line)
+    double yeni = 0;        // the quantity asked for the line
+    int cevap = 0;          // the server's answer (1 = done)
+};
+
+// Puts `miktar` of the current row of `liste` into the cart whose rows are `sepet` (as the
+// server holds them): raises the part's line at the line's own price when the cart holds it
+// ("MIKTAR", "BIRIMFIYAT"), otherwise adds a line at the row's prices. Leaves `sepet` on the
+// raised line.
+SepeteKoyma SepeteKoyCagrisi(TServerMethods1Client &proxy, const TSonucBilgisi &sbilgi, data::ClientDataSet &sepet,
+                             const data::ClientDataSet &liste, int stokno, double miktar);
+
 } // namespace katalog

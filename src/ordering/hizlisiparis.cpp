@@ -201,21 +201,14 @@ private:
                 m_sepet.okundu = true;
                 m_sepet.degisenler.clear();
             }
-            const int sepetSatiri = katalog::SepetSatiriBul(m_sepet.sepet, r.stokno);
-            int yanit = 0;
-            QString ek;
-            if (sepetSatiri >= 0) {
-                // The cart holds the part: its line gets the quantity, at the line's price.
-                m_sepet.sepet.MoveTo(sepetSatiri);
-                const double eski = m_sepet.sepet.FieldByName(QStringLiteral("MIKTAR")).AsFloat();
-                const double fiyat = m_sepet.sepet.FieldByName(QStringLiteral("BIRIMFIYAT")).AsFloat();
-                yanit = katalog::SepetSatiriGuncelleCagrisi(m_p, m_is.bilgi, m_sepet.sepet, eski + miktar, fiyat);
-                ek = QStringLiteral("sepetteki miktar ") + sayiYazisi(eski) + QStringLiteral(" → ")
-                     + sayiYazisi(eski + miktar);
-            } else {
-                liste.MoveTo(satir);
-                yanit = katalog::SepeteEkleCagrisi(m_p, m_is.bilgi, liste, miktar);
-            }
+            liste.MoveTo(satir);
+            const katalog::SepeteKoyma k =
+                katalog::SepeteKoyCagrisi(m_p, m_is.bilgi, m_sepet.sepet, liste, r.stokno, miktar);
+            const int yanit = k.cevap;
+            // A part the cart held: its line got the quantity, at the line's price.
+            const QString ek = k.artirildi ? QStringLiteral("sepetteki miktar ") + sayiYazisi(k.onceki)
+                                                 + QStringLiteral(" → ") + sayiYazisi(k.yeni)
+                                           : QString();
             m_sepet.degisenler.insert(r.stokno);
             if (yanit == 1) {
                 r.sonuc = Sonuc::Eklendi;
