@@ -3,6 +3,8 @@
 // a session record and a cart that loads from the server and records what was asked of it.
 
 #include "catalogue/katalogbaglam.h"
+#include "platform/widgets/busyindicator.h"
+#include "catalogue/tstoklistesisayfasi.h"
 
 #include "platform/dataset/clientdataset.h"
 #include "platform/services/recorder.h"
@@ -19,6 +21,11 @@
 #include <QDir>
 #include <QImage>
 #include <QTest>
+#include <QWidget>
+#include <QVBoxLayout>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QHBoxLayout>
 
 class TestSepeti : public ISepetIslemleri {
 public:
@@ -122,3 +129,48 @@ public:
 private:
     BaglantiBeklemesi m_bekleme;
 };
+
+// The search panel's controls around the stock-list page, as the main window has them; with
+// `barkodDugmesi` also the "Barkod Modu" button.
+struct StokListesiPenceresi {
+    explicit StokListesiPenceresi(KatalogOrtami &o, bool barkodDugmesi = false)
+    {
+        auto *v = new QVBoxLayout(&w);
+        auto *panel = new QHBoxLayout;
+        araedit = new QLineEdit(&w);
+        araedit->setObjectName(QStringLiteral("araedit"));
+        ara = new QToolButton(&w);
+        temizle = new QToolButton(&w);
+        dugme = barkodDugmesi ? new QToolButton(&w) : nullptr;
+        gif = new widgets::BusyIndicator(&w);
+        for (QWidget *c : std::initializer_list<QWidget *>{araedit, ara, temizle, dugme, gif})
+            if (c)
+                panel->addWidget(c);
+        v->addLayout(panel);
+
+        TStokListesiBaglam b{o.katalog()};
+        b.araedit = araedit;
+        b.SpeedButton2 = ara;
+        b.SpeedButton1 = temizle;
+        b.barkodModu = dugme;
+        b.gifstokara = gif;
+        b.sekmeBasligi = [this](const QString &t) { baslik = t; };
+        b.sekmeyiAc = [this] { ++sekmeAcildi; };
+        sayfa = new TStokListesiSayfasi(b, &w);
+        v->addWidget(sayfa);
+        w.resize(1300, 600);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+    }
+
+    QWidget w;
+    QLineEdit *araedit;
+    QToolButton *ara;
+    QToolButton *temizle;
+    QToolButton *dugme;
+    widgets::BusyIndicator *gif;
+    TStokListesiSayfasi *sayfa;
+    QString baslik = QStringLiteral("(tasarım)");
+    int sekmeAcildi = 0;
+};
+

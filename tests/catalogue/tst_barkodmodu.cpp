@@ -26,36 +26,10 @@ using katalog::OkumaSonucu;
 
 namespace {
 
-// The search panel's controls around the stock-list page, as the main window has them.
-struct Pencere {
-    explicit Pencere(KatalogOrtami &o)
+// The stock-list page with the "Barkod Modu" button, active, the focus in the search box.
+struct Pencere : StokListesiPenceresi {
+    explicit Pencere(KatalogOrtami &o) : StokListesiPenceresi(o, true)
     {
-        auto *v = new QVBoxLayout(&w);
-        auto *panel = new QHBoxLayout;
-        araedit = new QLineEdit(&w);
-        araedit->setObjectName(QStringLiteral("araedit"));
-        ara = new QToolButton(&w);
-        temizle = new QToolButton(&w);
-        dugme = new QToolButton(&w);
-        gif = new widgets::BusyIndicator(&w);
-        for (QWidget *c : std::initializer_list<QWidget *>{araedit, ara, temizle, dugme, gif})
-            panel->addWidget(c);
-        v->addLayout(panel);
-
-        TStokListesiBaglam b{o.katalog()};
-        b.araedit = araedit;
-        b.SpeedButton2 = ara;
-        b.SpeedButton1 = temizle;
-        b.barkodModu = dugme;
-        b.gifstokara = gif;
-        b.sekmeBasligi = [this](const QString &t) { baslik = t; };
-        b.sekmeyiAc = [this] { ++sekmeAcildi; };
-        sayfa = new TStokListesiSayfasi(b, &w);
-        mod = sayfa->barkodModu;
-        v->addWidget(sayfa);
-        w.resize(1300, 600);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         araedit->setFocus();
@@ -76,16 +50,7 @@ struct Pencere {
         return bitti.wait(20000);
     }
 
-    QWidget w;
-    QLineEdit *araedit;
-    QToolButton *ara;
-    QToolButton *temizle;
-    QToolButton *dugme;
-    widgets::BusyIndicator *gif;
-    TStokListesiSayfasi *sayfa;
-    katalog::TBarkodModu *mod;
-    QString baslik;
-    int sekmeAcildi = 0;
+    katalog::TBarkodModu *mod = sayfa->barkodModu;
 };
 
 int stokEkle(KatalogOrtami &o, const QString &kod, const QString &adi, const QString &barkodno = {},

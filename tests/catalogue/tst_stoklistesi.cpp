@@ -40,36 +40,8 @@ namespace {
 const QString kBaglantiMesaji = QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
 
 // The parts of the main window the page uses, around the page.
-struct Pencere {
-    explicit Pencere(KatalogOrtami &o)
-    {
-        auto *v = new QVBoxLayout(&w);
-        auto *panel = new QHBoxLayout;
-        araedit = new QLineEdit(&w);
-        araedit->setObjectName(QStringLiteral("araedit"));
-        ara = new QToolButton(&w);
-        temizle = new QToolButton(&w);
-        gif = new widgets::BusyIndicator(&w);
-        panel->addWidget(araedit);
-        panel->addWidget(ara);
-        panel->addWidget(temizle);
-        panel->addWidget(gif);
-        v->addLayout(panel);
-
-        TStokListesiBaglam b{o.katalog()};
-        b.araedit = araedit;
-        b.SpeedButton2 = ara;
-        b.SpeedButton1 = temizle;
-        b.gifstokara = gif;
-        b.sekmeBasligi = [this](const QString &t) { baslik = t; };
-        b.sekmeyiAc = [this] { ++sekmeAcildi; };
-        sayfa = new TStokListesiSayfasi(b, &w);
-        popstok = sayfa->popstok;
-        v->addWidget(sayfa);
-        w.resize(1300, 600);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-    }
+struct Pencere : StokListesiPenceresi {
+    using StokListesiPenceresi::StokListesiPenceresi;
 
     // Types the text into the box and presses Enter; waits for the end when a search starts.
     bool ara_(const QString &text)
@@ -84,15 +56,7 @@ struct Pencere {
 
     int satirSayisi() const { return sayfa->cxGrid1->model()->rowCount(); }
 
-    QWidget w;
-    QLineEdit *araedit;
-    QToolButton *ara;
-    QToolButton *temizle;
-    widgets::BusyIndicator *gif;
-    QMenu *popstok;
-    TStokListesiSayfasi *sayfa;
-    QString baslik = QStringLiteral("(tasarım)");
-    int sekmeAcildi = 0;
+    QMenu *popstok = sayfa->popstok;
 };
 
 // Types text key by key, Turkish letters included (QTest only types ASCII).
