@@ -106,6 +106,18 @@ int DataGrid::columnCount() const { return m_model->columnCount(); }
 
 int DataGrid::columnIndex(const QString &key) const { return m_model->findColumn(key); }
 
+QList<int> DataGrid::visibleColumns() const
+{
+    QList<int> cols;
+    const QHeaderView *header = m_view->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (!header->isSectionHidden(c))
+            cols << c;
+    }
+    return cols;
+}
+
 void DataGrid::setOptions(const ViewOptions &options)
 {
     m_options = options;
@@ -326,15 +338,10 @@ void DataGrid::fitToWidth()
     if (m_fitting)
         return;
     QHeaderView *header = m_view->horizontalHeader();
-    QList<int> cols;
+    const QList<int> cols = visibleColumns();
     qint64 total = 0;
-    for (int v = 0; v < header->count(); ++v) {
-        const int c = header->logicalIndex(v);
-        if (header->isSectionHidden(c))
-            continue;
-        cols << c;
+    for (const int c : cols)
         total += header->sectionSize(c);
-    }
     const int available = m_view->viewport()->width();
     if (cols.isEmpty() || available <= 0)
         return;

@@ -41,6 +41,8 @@ public:
     int columnCount() const;
     // A column by name, then field, then caption; -1 when there is none.
     int columnIndex(const QString &key) const;
+    // The visible columns (model indexes) in the order the user sees them.
+    QList<int> visibleColumns() const;
     void setOptions(const ViewOptions &options);
     const ViewOptions &options() const { return m_options; }
     void setStyles(const Styles &styles);

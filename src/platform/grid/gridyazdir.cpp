@@ -46,18 +46,6 @@ struct PrintRow {
     QStringList texts; // one per column; a group row has its text in the first
 };
 
-QList<int> visibleColumns(const DataGrid &g)
-{
-    QList<int> cols;
-    const QHeaderView *header = g.view()->horizontalHeader();
-    for (int v = 0; v < header->count(); ++v) {
-        const int c = header->logicalIndex(v);
-        if (!header->isSectionHidden(c))
-            cols << c;
-    }
-    return cols;
-}
-
 QString oneLine(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -73,7 +61,7 @@ void collect(const PrintDocument &doc, QList<PrintColumn> &columns, QList<PrintR
         return;
     const DataGrid &g = *doc.grid;
     const GridModel &m = *g.model();
-    const QList<int> cols = visibleColumns(g);
+    const QList<int> cols = g.visibleColumns();
     const QHeaderView *header = g.view()->horizontalHeader();
     for (int c : cols) {
         const Column &col = m.column(c);
@@ -419,7 +407,7 @@ QPageLayout::Orientation suggestedOrientation(const PrintDocument &doc)
 {
     if (!doc.grid)
         return QPageLayout::Portrait;
-    return visibleColumns(*doc.grid).size() > kPortraitColumns ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return doc.grid->visibleColumns().size() > kPortraitColumns ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
 bool renderDocument(QPagedPaintDevice &device, const PrintDocument &doc, QString *error)

@@ -50,13 +50,8 @@ ExportResult DataGrid::saveXlsx(const QString &path) const
     if (path.isEmpty())
         return fail(QStringLiteral("No file name"));
 
-    QList<int> cols;
+    const QList<int> cols = visibleColumns();
     const QHeaderView *header = m_view->horizontalHeader();
-    for (int v = 0; v < header->count(); ++v) {
-        const int c = header->logicalIndex(v);
-        if (!header->isSectionHidden(c))
-            cols << c;
-    }
 
     // Written beside the target and moved over it only when complete, so a failed export
     // leaves no half-written workbook and keeps an existing file.
