@@ -64,7 +64,7 @@ int fail(const QString &text)
     return 1;
 }
 
-const QString kVarsayilanAyarDosyasi = QStringLiteral("/etc/kolvex/kolvex-server.conf");
+const QString kVarsayilanAyarDosyasi = QStringLiteral(KOLVEX_SYSCONFDIR "/kolvex-server.conf");
 
 // The settings file named by --config (up to "--"), else the default one when it exists.
 QString ayarDosyasiAdi(const QStringList &args, bool *verildi)
@@ -87,6 +87,20 @@ QString ayarDosyasiAdi(const QStringList &args, bool *verildi)
     if (!*verildi && QFileInfo::exists(kVarsayilanAyarDosyasi))
         ad = kVarsayilanAyarDosyasi;
     return ad;
+}
+
+// --help, --help-all or --version (before "--"): answered without the settings file.
+bool yalnizBilgi(const QStringList &args)
+{
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--"))
+            break;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("--help-all")
+            || a == QLatin1String("--version") || a == QLatin1String("-v"))
+            return true;
+    }
+    return false;
 }
 
 // What the parser knows of an option: tried on the parser itself, so that every option any part
@@ -116,6 +130,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kolvex-server"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KOLVEX_VERSION));
 
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
@@ -124,16 +139,21 @@ int main(int argc, char **argv)
         "  register-computer ID USER      register a computer ID for a user\n"
         "  list-users                     list the users and their computers\n"
         "  set-version N                  set the client version offered at login\n"
-        "  add-user NAME PASSWORD TYPE    add a user (TYPE 0-4; --account, --rep, --mail)\n"
+        "  add-user NAME PASSWORD TYPE    add a user (--account, --rep, --mail); TYPE 0 customer,\n"
+        "                                 1 sales representative, 2 regional manager, 3 customer\n"
+        "                                 without the stock-state columns, 4 customer without campaigns\n"
         "  outbox                         list the outbox: requests and mails, sent or waiting\n"
         "  backup FILE [--force]          consistent copy of the live SQLite database into FILE\n"
-        "  new-signing-key PRIVATE PUBLIC make a key pair for signing the setup download\n"
-        "  sign-setup FILE --signing-key PRIVATE   write FILE.sig for the clients to check\n\n"
+        "  new-signing-key PRIVATE PUBLIC\n"
+        "                                 make a key pair for signing the setup download\n"
+        "  sign-setup FILE --signing-key PRIVATE\n"
+        "                                 write FILE.sig for the clients to check\n\n"
         "Requests and mails from the clients wait in the outbox. With --smtp-url, --smtp-from and\n"
         "--mail-to the server delivers each of them once to the --mail-to mailbox, retrying while\n"
         "the relay fails. The relay login comes only from --smtp-credentials: a file with\n"
         "\"user:password\" (or the user and the password on two lines) that only its owner may read."));
     p.addHelpOption();
+    p.addVersionOption();
     const QString defaultDb =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("kolvex.db"));
     QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("SQLite file or PostgreSQL connection string."),
@@ -176,7 +196,7 @@ int main(int argc, char **argv)
                                  QStringLiteral("address"));
     QCommandLineOption configOpt(QStringLiteral("config"),
                                  QStringLiteral("Settings file: \"key = value\" lines with the long options' names "
-                                                "(/etc/kolvex/kolvex-server.conf when it exists); the command line wins."),
+                                                "(" KOLVEX_SYSCONFDIR "/kolvex-server.conf when it exists); the command line wins."),
                                  QStringLiteral("file"));
     QCommandLineOption dbConnOpt(QStringLiteral("db-connections"),
                                  QStringLiteral("Database connections open at once for the remote methods (16)."),
@@ -216,8 +236,11 @@ int main(int argc, char **argv)
     QCommandLineOption forceOpt(QStringLiteral("force"), QStringLiteral("backup: replace an existing FILE."));
     p.addOptions({logFileOpt, logCallsOpt, metricsFromOpt, forceOpt});
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve (default) or an admin command."));
-    // The settings file's options go before the real ones, which win.
-    {
+    // The settings file's options go before the real ones, which win. The help and the version
+    // need no settings (nor the right to read them).
+    if (yalnizBilgi(QCoreApplication::arguments())) {
+        p.process(app);
+    } else {
         const QStringList gercek = QCoreApplication::arguments();
         bool verildi = false;
         const QString ayarDosyasi = ayarDosyasiAdi(gercek, &verildi);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -374,11 +375,31 @@ Store::Store(const QString &location, const QString &password)
 {
     if (m_target.postgres && m_target.password.isEmpty())
         m_target.password = password;
-    if (!m_target.postgres)
+    if (!m_target.postgres) {
+        sahibiDenetle();
         dosyaIzinleriniDaralt();
+    }
     db(); // fail early when the database cannot be opened
     if (!m_target.postgres)
         dosyaIzinleriniDaralt(); // the -wal and -shm files exist now
+}
+
+void Store::sahibiDenetle() const
+{
+    // root opening the database of the service's user (an admin command without sudo -u) would
+    // leave files in it that the service cannot write.
+    if (::geteuid() != 0 || m_target.path.isEmpty() || m_target.path.startsWith(u':'))
+        return;
+    struct stat st {};
+    const QString klasor = QFileInfo(m_target.path).absolutePath();
+    if (::stat(QFile::encodeName(klasor).constData(), &st) != 0 || st.st_uid == 0)
+        return;
+    const struct passwd *pw = ::getpwuid(st.st_uid);
+    const QString sahip = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(st.st_uid);
+    throw StoreError(QStringLiteral("the database's folder %1 belongs to the user %2: run kolvex-server as that user"
+                                    " (sudo -u %2 kolvex-server ...), so that its files stay that user's")
+                         .arg(klasor, sahip)
+                         .toStdString());
 }
 
 void Store::dosyaIzinleriniDaralt()

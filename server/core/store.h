@@ -108,6 +108,7 @@ private:
     struct Havuz;
     QString connectionName() const;
     void openConnection(QSqlDatabase &db);
+    void sahibiDenetle() const;
     void dosyaIzinleriniDaralt();
 
     DatabaseTarget m_target;

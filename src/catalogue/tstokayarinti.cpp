@@ -232,11 +232,11 @@ QPixmap Tstokayarinti::yerTutucuResim()
 void Tstokayarinti::ResimGoster(const QPixmap &picture)
 {
     m_picture = picture;
-    QPixmap shown = picture;
     const QSize area(width() - 24, 631 - 97 - 190 - 8);
-    if (!shown.isNull() && (shown.width() > area.width() || shown.height() > area.height()))
-        shown = shown.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    Image1->setPixmap(shown);
+    // A part's photo comes at one pixel per point; the drawn placeholder is already at the
+    // screen's ratio and fits.
+    const bool photo = !picture.isNull() && picture.devicePixelRatio() == 1.0;
+    Image1->setPixmap(photo ? widgets::fittedPhoto(picture.toImage(), area, devicePixelRatioF()) : picture);
 }
 
 bool Tstokayarinti::kesirli() const

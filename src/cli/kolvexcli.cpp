@@ -25,9 +25,28 @@ using namespace dsnap;
 namespace {
 
 const char *kUsage =
-    "usage: kolvex-cli [--host H] [--port P] ping\n"
-    "       kolvex-cli [--host H] [--port P] [--computer-id ID] [--out FILE] call METHOD [ARG ...]\n"
-    "       kolvex-cli packet FILE\n";
+    "Usage: kolvex-cli [--host H] [--port P] ping\n"
+    "  or:  kolvex-cli [--host H] [--port P] [--computer-id ID] [--out FILE] call METHOD [ARG ...]\n"
+    "  or:  kolvex-cli packet FILE\n";
+
+const char *kHelp =
+    "Diagnostic command for the Kolvex B2B server: results are JSON on standard output,\n"
+    "errors go to standard error with exit status 1.\n"
+    "\n"
+    "Commands:\n"
+    "  ping                     open a connection and print the server's product name\n"
+    "  call METHOD [ARG ...]    call a remote method with its input arguments in order and\n"
+    "                           print its result and output parameters (tables as rows)\n"
+    "  packet FILE              decode a saved dataset packet and print it as a table\n"
+    "\n"
+    "Options:\n"
+    "  --host H                 the server's address (127.0.0.1)\n"
+    "  --port P                 the server's remote-method port (9090)\n"
+    "  --computer-id ID         call with the session record the server keeps for this\n"
+    "                           computer (after a login from it)\n"
+    "  --out FILE               write a stream result (a picture, a PDF) into FILE\n"
+    "  -h, --help               print this help and exit\n"
+    "  -v, --version            print the version and exit\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -358,7 +377,10 @@ int run(const QStringList &arguments, std::ostream &out, std::ostream &err)
             } else if (a == QLatin1String("--out")) {
                 o.outFile = value(a);
             } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-                out << kUsage;
+                out << kUsage << "\n" << kHelp;
+                return 0;
+            } else if (a == QLatin1String("--version") || a == QLatin1String("-v")) {
+                out << "kolvex-cli " KOLVEX_VERSION "\n";
                 return 0;
             } else {
                 break;

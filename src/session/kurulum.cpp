@@ -132,11 +132,23 @@ QString Kurulum::argumanlardanOku(const QStringList &arguments)
     return {};
 }
 
+QStringList Kurulum::dosyalar()
+{
+    return {QStringLiteral(KOLVEX_SYSCONFDIR "/kurulum.ini"),
+            QCoreApplication::applicationDirPath() + QStringLiteral("/kurulum.ini"),
+            AyarKlasoru() + QStringLiteral("/kurulum.ini")};
+}
+
 Kurulum Kurulum::yukle(const QStringList &arguments, QString *error)
 {
+    return yukle(dosyalar(), arguments, error);
+}
+
+Kurulum Kurulum::yukle(const QStringList &files, const QStringList &arguments, QString *error)
+{
     Kurulum k;
-    k.dosyadanOku(QCoreApplication::applicationDirPath() + QStringLiteral("/kurulum.ini"));
-    k.dosyadanOku(AyarKlasoru() + QStringLiteral("/kurulum.ini"));
+    for (const QString &file : files)
+        k.dosyadanOku(file);
     const QString e = k.argumanlardanOku(arguments);
     if (error)
         *error = e;

@@ -2,9 +2,10 @@
 // Installation settings: where the distributor's server and web side are. Built-in defaults
 // point at a local kolvex-server; an installation file and command-line options override them.
 //
-// File "kurulum.ini" (section [kurulum], keys sunucu, web, indirme, disip, imzaanahtari), looked
-// up beside the program and then in AyarKlasoru(); options --sunucu HOST[:PORT], --web ADDRESS,
-// --indirme ADDRESS, --disip ADDRESS win over the file.
+// File "kurulum.ini" (section [kurulum], keys sunucu, web, indirme, disip, imzaanahtari), read
+// from the computer-wide settings folder (/etc/kolvex), beside the program and in AyarKlasoru(),
+// each over the one before; options --sunucu HOST[:PORT], --web ADDRESS, --indirme ADDRESS,
+// --disip ADDRESS win over the files.
 
 #include <QString>
 #include <QStringList>
@@ -28,8 +29,11 @@ struct Kurulum {
     // Applies command-line options; unknown arguments are left alone. Returns an error text
     // for a malformed option value, empty when all is well.
     QString argumanlardanOku(const QStringList &arguments);
+    // The installation files in the order they are applied: the computer's, the program's, the user's.
+    static QStringList dosyalar();
     // Defaults, then the installation files, then the options.
     static Kurulum yukle(const QStringList &arguments, QString *error = nullptr);
+    static Kurulum yukle(const QStringList &files, const QStringList &arguments, QString *error);
 };
 
 // The settings of this run; set once at start-up by the program.

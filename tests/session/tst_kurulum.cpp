@@ -1,7 +1,20 @@
+#include "session/kimlik.h"
 #include "session/kurulum.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+QString yaz(const QTemporaryDir &dir, const QString &ad, const QByteArray &metin)
+{
+    QFile f(dir.filePath(ad));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(metin);
+    return f.fileName();
+}
+
+} // namespace
 
 class TestKurulum : public QObject {
     Q_OBJECT
@@ -63,22 +76,41 @@ private Q_SLOTS:
     void signingKey()
     {
         QTemporaryDir dir;
-        const auto yaz = [&](const QString &ad, const QByteArray &metin) {
-            QFile f(dir.filePath(ad));
-            if (f.open(QIODevice::WriteOnly))
-                f.write(metin);
-            return f.fileName();
-        };
-        const QString program = yaz(QStringLiteral("program.ini"),
+        const QString program = yaz(dir, QStringLiteral("program.ini"),
                                     "[kurulum]\nimzaanahtari = Vb+0z/9X5N1vq8Jd2nW0H5xqz8Gm6q0Q4JMd1R0fA2E=\n");
-        const QString kullanici = yaz(QStringLiteral("kullanici.ini"), "[kurulum]\nweb=http://w.local\nimzaanahtari=\n");
+        const QString kullanici = yaz(dir, QStringLiteral("kullanici.ini"), "[kurulum]\nweb=http://w.local\nimzaanahtari=\n");
         Kurulum k;
         k.dosyadanOku(program);
         QCOMPARE(k.imzaAnahtari, QStringLiteral("Vb+0z/9X5N1vq8Jd2nW0H5xqz8Gm6q0Q4JMd1R0fA2E="));
         k.dosyadanOku(kullanici);
         QCOMPARE(k.imzaAnahtari, QStringLiteral("Vb+0z/9X5N1vq8Jd2nW0H5xqz8Gm6q0Q4JMd1R0fA2E="));
-        k.dosyadanOku(yaz(QStringLiteral("bozuk.ini"), "[kurulum]\nimzaanahtari=not a key\n"));
+        k.dosyadanOku(yaz(dir, QStringLiteral("bozuk.ini"), "[kurulum]\nimzaanahtari=not a key\n"));
         QCOMPARE(k.imzaAnahtari, QStringLiteral("not a key"));
+    }
+
+    // The computer's file, then the program's, then the user's, then the options: each key from
+    // the last place that sets it; a missing file changes nothing.
+    void layers()
+    {
+        const QStringList places = Kurulum::dosyalar();
+        QCOMPARE(places.size(), 3);
+        QCOMPARE(places.first(), QStringLiteral(KOLVEX_SYSCONFDIR "/kurulum.ini"));
+        QVERIFY(places.last().startsWith(AyarKlasoru() + u'/'));
+
+        QTemporaryDir dir;
+        const QStringList files{
+            yaz(dir, QStringLiteral("sistem.ini"), "; the computer's\n[kurulum]\nsunucu=sistem.local\nweb=http://sistem.local\n"
+                                              "indirme=http://indir.sistem.local\ndisip=http://ip.sistem.local/ip.php\n"),
+            dir.filePath(QStringLiteral("yok.ini")),
+            yaz(dir, QStringLiteral("kullanici.ini"), "[kurulum]\nsunucu=kullanici.local:9191\n")};
+        QString error;
+        const Kurulum k = Kurulum::yukle(files, {QStringLiteral("--disip"), QStringLiteral("http://ip.local/")}, &error);
+        QVERIFY(error.isEmpty());
+        QCOMPARE(k.sunucuHost, QStringLiteral("kullanici.local"));
+        QCOMPARE(k.sunucuPort, 9191);
+        QCOMPARE(k.webAdresi, QStringLiteral("http://sistem.local/"));
+        QCOMPARE(k.indirmeSunucusu, QStringLiteral("http://indir.sistem.local"));
+        QCOMPARE(k.disIpAdresi, QStringLiteral("http://ip.local/"));
     }
 };
 

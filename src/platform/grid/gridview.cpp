@@ -1,6 +1,7 @@
 #include "gridview.h"
 
 #include "platform/dataset/clientdataset.h"
+#include "platform/widgets/pictures.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -70,25 +71,25 @@ QString fittedText(const QFont &font, const QRect &r, const QString &text)
     return fm.elidedText(text, Qt::ElideRight, r.width());
 }
 
-// Decoded pictures of blob cells, scaled to the cell, kept in the application's pixmap cache.
-QPixmap pictureFor(const QByteArray &bytes, const QSize &box)
+// Decoded pictures of blob cells, fitted to the cell at the screen's pixel ratio, kept in the
+// application's pixmap cache.
+QPixmap pictureFor(const QByteArray &bytes, const QSize &box, qreal dpr)
 {
     if (bytes.isEmpty() || box.isEmpty())
         return {};
-    const QString key = QStringLiteral("kolvex-grid/%1/%2/%3x%4")
+    const QString key = QStringLiteral("kolvex-grid/%1/%2/%3x%4@%5")
                             .arg(qHash(bytes), 0, 16)
                             .arg(bytes.size())
                             .arg(box.width())
-                            .arg(box.height());
+                            .arg(box.height())
+                            .arg(dpr);
     QPixmap pm;
     if (QPixmapCache::find(key, &pm))
         return pm;
     QImage image;
     if (!image.loadFromData(bytes))
         return {};
-    if (image.width() > box.width() || image.height() > box.height())
-        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    pm = QPixmap::fromImage(image);
+    pm = widgets::fittedPhoto(image, box, dpr);
     QPixmapCache::insert(key, pm);
     return pm;
 }
@@ -223,10 +224,11 @@ void GridDelegate::paintContent(QPainter *p, const QStyleOptionViewItem &option,
         const data::ClientDataSet *ds = m_model->dataSet();
         if (f < 0 || !ds)
             return;
-        const QPixmap pm = pictureFor(ds->bytesValue(dsRow, f), option.rect.size());
+        const QPixmap pm = pictureFor(ds->bytesValue(dsRow, f), option.rect.size(), p->device()->devicePixelRatioF());
         if (pm.isNull())
             return;
-        p->drawPixmap(QStyle::alignedRect(option.direction, align, pm.size(), option.rect), pm);
+        const QSize size = pm.deviceIndependentSize().toSize();
+        p->drawPixmap(QStyle::alignedRect(option.direction, align, size, option.rect), pm);
         return;
     }
     case Display::Custom: {

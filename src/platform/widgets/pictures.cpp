@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QSvgRenderer>
 #include <QtMath>
+
+#include <algorithm>
 
 #include <initializer_list>
 
@@ -56,6 +59,40 @@ QFont fitted(QFont font, const QString &text, qreal width, int start)
 }
 
 } // namespace
+
+QIcon programIcon()
+{
+    QSvgRenderer svg(QStringLiteral(":/kolvex/kolvex.svg"));
+    QIcon result;
+    if (!svg.isValid())
+        return result;
+    // Physical sizes: a window at scale 2 picks the 64-pixel picture for its 32-pixel icon.
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        antialias(p);
+        svg.render(&p);
+        p.end();
+        result.addPixmap(pm);
+    }
+    return result;
+}
+
+QPixmap fittedPhoto(const QImage &photo, QSize box, qreal dpr)
+{
+    if (photo.isNull() || box.isEmpty())
+        return {};
+    QSize shown = photo.size();
+    if (shown.width() > box.width() || shown.height() > box.height())
+        shown = shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize physical = (QSizeF(shown) * std::max<qreal>(dpr, 1.0)).toSize();
+    QPixmap pm = photo.width() > physical.width() || photo.height() > physical.height()
+                     ? QPixmap::fromImage(photo.scaled(physical, Qt::KeepAspectRatio, Qt::SmoothTransformation))
+                     : QPixmap::fromImage(photo);
+    pm.setDevicePixelRatio(qreal(pm.width()) / shown.width());
+    return pm;
+}
 
 QPixmap logo(QSize size)
 {

@@ -55,6 +55,13 @@ QPixmap iconPixmap(Icon icon, int size);
 // An icon with pictures at 16, 24, 32 and 48 pixels.
 QIcon icon(Icon icon);
 
+// The program's icon (the desktop's, the windows'): drawn from its SVG at the usual sizes.
+QIcon programIcon();
+
+// A photo (a part's picture) for a place of `box` device-independent pixels: shrunk to fit,
+// never enlarged, the same size on screen at any scale and sharp at the pixel ratio `dpr`.
+QPixmap fittedPhoto(const QImage &photo, QSize box, qreal dpr);
+
 // "Kolvex Otomotiv B2B" logo on a transparent background.
 QPixmap logo(QSize size = QSize(230, 100));
 // Shown where a part has no picture.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace server;
 using testsupport::GeciciVeritabani;
@@ -350,6 +351,27 @@ private Q_SLOTS:
                  qPrintable(notlar));
         QCOMPARE(s.izinNotlari().filter(QStringLiteral("left as it is")).size(), altKlasor ? 1 : 0);
         QVERIFY(s.isEmpty());
+    }
+
+    // root (an admin command typed without sudo -u) must not open the service user's database:
+    // the files it made there would be root's, and the service could no longer write them.
+    void baskasininVeritabaniRootaKapali()
+    {
+        if (postgres())
+            QSKIP("SQLite only");
+        if (::geteuid() != 0)
+            QSKIP("needs root");
+        QTemporaryDir tmp;
+        const QString klasor = tmp.filePath(QStringLiteral("hizmet"));
+        QVERIFY(QDir().mkpath(klasor));
+        QVERIFY(::chown(QFile::encodeName(klasor).constData(), 65534, 65534) == 0);
+        try {
+            Store s(klasor + QStringLiteral("/kolvex.db"));
+            QFAIL("root opened another user's database");
+        } catch (const StoreError &e) {
+            QVERIFY2(QString::fromStdString(e.what()).contains(QStringLiteral("sudo -u ")), e.what());
+        }
+        QVERIFY(QDir(klasor).isEmpty()); // nothing made in it
     }
 
     void parolaDosyasi_data()
