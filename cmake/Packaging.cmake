@@ -27,9 +27,10 @@ set(CPACK_DEBIAN_CLIENT_PACKAGE_NAME kolvex)
 set(CPACK_DEBIAN_CLIENT_PACKAGE_SECTION misc)
 set(CPACK_COMPONENT_CLIENT_DESCRIPTION
     "ordering program of an automotive spare-parts distributor
-Kolvex is the desktop program with which the customers and sales representatives
-of the distributor search parts with their own prices and stock state, fill a cart
-kept on the distributor's server, send orders and follow their account.
+Kolvex is the desktop program with which the customers and sales
+representatives of the distributor search parts with their own prices and
+stock state, fill a cart kept on the distributor's server, send orders and
+follow their account.
 
 The package also holds kolvex-cli, a diagnostic command for support staff.")
 # (The web engine's helper process, libqt6webenginecore6-bin, comes with its library's shlibs.)
@@ -47,8 +48,9 @@ the database: users and their computers, the outbox of mails, backups.
 The package installs the kolvex-server service (not enabled: systemctl enable
 --now kolvex-server) running as the system user kolvex, with its database in
 /var/lib/kolvex and its settings in /etc/kolvex/kolvex-server.conf.")
-# the maintainer scripts make the user; the SQL driver is a plugin; the PDFs' font
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, libqt6sql6-sqlite, fonts-dejavu-core")
+# the maintainer scripts make the user and drive the service; the SQL driver is a plugin; the
+# PDFs' font
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, init-system-helpers, libqt6sql6-sqlite, fonts-dejavu-core")
 set(CPACK_DEBIAN_SERVER_PACKAGE_RECOMMENDS "libqt6sql6-psql")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     ${PROJECT_BINARY_DIR}/packaging/debian/server/postinst
