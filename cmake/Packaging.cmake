@@ -48,9 +48,9 @@ the database: users and their computers, the outbox of mails, backups.
 The package installs the kolvex-server service (not enabled: systemctl enable
 --now kolvex-server) running as the system user kolvex, with its database in
 /var/lib/kolvex and its settings in /etc/kolvex/kolvex-server.conf.")
-# the maintainer scripts make the user and drive the service; the SQL driver is a plugin; the
-# PDFs' font
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, init-system-helpers, libqt6sql6-sqlite, fonts-dejavu-core")
+# the maintainer scripts make the user (deb-systemd-invoke is essential); the SQL driver is a
+# plugin; the PDFs' font
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, libqt6sql6-sqlite, fonts-dejavu-core")
 set(CPACK_DEBIAN_SERVER_PACKAGE_RECOMMENDS "libqt6sql6-psql")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     ${PROJECT_BINARY_DIR}/packaging/debian/server/postinst
