@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
+
 namespace {
 
 struct Katalog {
@@ -40,7 +42,17 @@ struct Katalog {
         server::bilgisayarKaydet(*store, QStringLiteral("PC-BENCH"), k.adi);
         methods = std::make_unique<server::TServerMethods1>(*store);
         oturum = methods->BuyukGetir(QStringLiteral("PC-BENCH"));
+
+        // What a user types that the catalogue decides: a part's barcode, and the first two
+        // groups of an OEM number written with blanks.
+        QSqlQuery q = server::run(d, QStringLiteral("SELECT barkodno FROM stoklar WHERE stokno = 50000"), {});
+        barkod = q.next() ? q.value(0).toString() : QString();
+        q = server::run(d, QStringLiteral("SELECT oem1 FROM stoklar WHERE oem1 LIKE '____ ___ ___' ORDER BY stokno LIMIT 1"), {});
+        oemParcasi = q.next() ? q.value(0).toString().left(8) : QString();
     }
+
+    QString barkod;
+    QString oemParcasi;
 };
 
 Katalog &katalog()
@@ -49,20 +61,31 @@ Katalog &katalog()
     return k;
 }
 
-// One word on many parts (a name word that is also a brand's) ranks the most rows.
-const char *const kAramalar[] = {"FREN DISKI ON", "YF-1", "BOGAZICI AMORTISOR", "7701", "FREN"};
+// One word on many parts (a name word that is also a brand's) ranks the most rows. Then what
+// users type: two words in another order than the name's, Turkish letters without their marks
+// ("YAĞ FİLTRESİ"), a barcode and a part of an OEM number with its blanks.
+const char *const kAramalar[] = {"FREN DISKI ON", "YF-1", "BOGAZICI AMORTISOR", "7701", "FREN",
+                                 "DISKI FREN", "YAG FILTRESI"};
+constexpr int kAramaSayisi = int(std::size(kAramalar)) + 2;
+
+QString arama(int i)
+{
+    if (i < int(std::size(kAramalar)))
+        return QString::fromLatin1(kAramalar[i]);
+    return i == int(std::size(kAramalar)) ? katalog().barkod : katalog().oemParcasi;
+}
 
 void BM_StokAraGetir(benchmark::State &state)
 {
     Katalog &k = katalog();
-    const QString text = QString::fromLatin1(kAramalar[state.range(0)]);
+    const QString text = arama(int(state.range(0)));
     int rows = 0;
     for (auto _ : state) {
         const server::ResultTable t = k.methods->StokAraGetir(text, k.oturum);
         rows = t.rowCount();
         benchmark::DoNotOptimize(rows);
     }
-    state.SetLabel(std::string(kAramalar[state.range(0)]) + ", rows " + std::to_string(rows));
+    state.SetLabel(arama(int(state.range(0))).toStdString() + ", rows " + std::to_string(rows));
 }
 
 // The same condition on the indexed search key, the same limit, the columns read and nothing else.
@@ -71,7 +94,7 @@ void BM_ciplakSorgu(benchmark::State &state)
     Katalog &k = katalog();
     QStringList parts;
     QVariantList params;
-    for (const QString &w : server::aramaKelimeleri(QString::fromLatin1(kAramalar[state.range(0)]))) {
+    for (const QString &w : server::aramaKelimeleri(arama(int(state.range(0))))) {
         parts << QStringLiteral("arama LIKE ? ESCAPE '\\'");
         params << QString(u'%' + server::likeKacis(w) + u'%');
     }
@@ -93,11 +116,11 @@ void BM_ciplakSorgu(benchmark::State &state)
             ++rows;
         }
     }
-    state.SetLabel(std::string(kAramalar[state.range(0)]) + ", rows " + std::to_string(rows));
+    state.SetLabel(arama(int(state.range(0))).toStdString() + ", rows " + std::to_string(rows));
 }
 
-BENCHMARK(BM_StokAraGetir)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ciplakSorgu)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StokAraGetir)->DenseRange(0, kAramaSayisi - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ciplakSorgu)->DenseRange(0, kAramaSayisi - 1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
