@@ -91,7 +91,7 @@ void StokResmiYukle(TSQLConnection &bagc, int stokno, QLabel *Image1)
             if (!resim.loadFromData(bytes, "JPG"))
                 throw EJPEG();
             if (auto *d = Image1 ? qobject_cast<Tstokayarinti *>(Image1->window()) : nullptr)
-                d->ResimGoster(QPixmap::fromImage(resim));
+                d->ResimGoster(resim);
             else if (Image1)
                 Image1->setPixmap(QPixmap::fromImage(resim));
         }

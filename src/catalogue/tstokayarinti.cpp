@@ -219,7 +219,7 @@ Tstokayarinti::Tstokayarinti(QWidget *parent) : QDialog(parent)
     adet->installEventFilter(this);
     adetKesirli->installEventFilter(this);
 
-    ResimGoster(yerTutucuResim());
+    Image1->setPixmap(yerTutucuResim());
     setTabOrder(adet, ParcaliTus1);
     adet->setFocus();
 }
@@ -229,14 +229,10 @@ QPixmap Tstokayarinti::yerTutucuResim()
     return widgets::noPicture(QSize(320, 240));
 }
 
-void Tstokayarinti::ResimGoster(const QPixmap &picture)
+void Tstokayarinti::ResimGoster(const QImage &photo)
 {
-    m_picture = picture;
     const QSize area(width() - 24, 631 - 97 - 190 - 8);
-    // A part's photo comes at one pixel per point; the drawn placeholder is already at the
-    // screen's ratio and fits.
-    const bool photo = !picture.isNull() && picture.devicePixelRatio() == 1.0;
-    Image1->setPixmap(photo ? widgets::fittedPhoto(picture.toImage(), area, devicePixelRatioF()) : picture);
+    Image1->setPixmap(widgets::fittedPhoto(photo, area, devicePixelRatioF()));
 }
 
 bool Tstokayarinti::kesirli() const

@@ -4,6 +4,7 @@
 // modally; OK ("Sipariş ekle" or Enter in the quantity box) means send.
 
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 
 #include <functional>
@@ -68,8 +69,9 @@ public:
     QPushButton *ParcaliTus1 = nullptr;
     QPushButton *ParcaliTus2 = nullptr;
 
-    // Shows a picture in Image1, scaled down proportionally when it does not fit.
-    void ResimGoster(const QPixmap &picture);
+    // Shows a part's photo in Image1, scaled down proportionally when it does not fit, at the
+    // screen's pixel ratio.
+    void ResimGoster(const QImage &photo);
     // The placeholder shown while a part has no picture.
     static QPixmap yerTutucuResim();
 
@@ -92,7 +94,6 @@ private:
     void adetChange();
     bool kesirli() const;
     QWidget *miktarKutusu() const;
-    QPixmap m_picture;
     double m_kesirliMiktar = 0; // the quantity given to adetKesirli, sent as it is when untouched
     QString m_kesirliYazi;      // and its text then
 };

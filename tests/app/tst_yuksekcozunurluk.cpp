@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(placeholder.devicePixelRatio(), 2.0);
         QCOMPARE(placeholder.deviceIndependentSize().toSize(), QSize(320, 240));
 
-        dlg.ResimGoster(QPixmap::fromImage(stripes(QSize(1200, 900))));
+        dlg.ResimGoster(stripes(QSize(1200, 900)));
         const QPixmap photo = dlg.Image1->pixmap();
         QCOMPARE(photo.devicePixelRatio(), 2.0);
         const QSize area(dlg.width() - 24, 631 - 97 - 190 - 8);

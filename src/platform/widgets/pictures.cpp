@@ -11,7 +11,6 @@
 #include <QtMath>
 
 #include <algorithm>
-
 #include <initializer_list>
 
 namespace widgets {
