@@ -1,5 +1,5 @@
-// The catalogue's remote calls: the stock search and the two tab loads (worker threads), the
-// part's picture and the new cart line (main thread).
+// The catalogue's remote calls: the stock search, the two tab loads and the part's picture
+// (worker threads), the new cart line (main thread).
 
 #include "kodeslesmesi.h"
 #include "sepeteekle.h"
@@ -9,14 +9,16 @@
 #include "tyenistoklarsayfasi.h"
 
 #include "platform/dataset/clientdataset.h"
+#include "platform/widgets/pictures.h"
 #include "remote/uzakcagri.h"
 #include "session/ortak.h"
 
+#include <QApplication>
 #include <QImage>
-#include <QLabel>
-#include <QPixmap>
+#include <QWidget>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -76,27 +78,53 @@ bool TKampanyaliSayfasi::KampanyaliStoklariYukle(TSQLConnection &klon, const TSo
 
 namespace katalog {
 
-void StokResmiYukle(TSQLConnection &bagc, int stokno, QLabel *Image1)
+StokResmi::StokResmi(TSQLConnection &bagc, int stokno, const QWidget *pencere)
 {
+    // Cloned here, on the thread that owns the connection.
+    std::shared_ptr<TSQLConnection> klon = bagc.Clone();
+    const qreal oran = pencere ? pencere->devicePixelRatioF() : qApp->devicePixelRatio();
+    m_is = std::async(std::launch::async, [klon, stokno, oran] {
+        return getir(*klon, stokno, Tstokayarinti::resimAlani(), oran);
+    });
+}
+
+StokResmi::Sonuc StokResmi::getir(TSQLConnection &klon, int stokno, QSize alan, qreal oran)
+{
+    Sonuc s;
     try {
         QByteArray bytes;
-        if (!UzakCagri(bagc, Acilis::Bildir, [&](TServerMethods1Client &proxy) {
+        if (!UzakCagri(klon, Acilis::Sessiz, [&](TServerMethods1Client &proxy) {
                 qint64 boy = 0;
                 auto *akis = proxy.ResimVer5(stokno, boy);
                 bytes = AkisiKopyala(akis, boy);
-            }))
-            return;
-        if (!bytes.isEmpty()) {
-            QImage resim;
-            if (!resim.loadFromData(bytes, "JPG"))
-                throw EJPEG();
-            if (auto *d = Image1 ? qobject_cast<Tstokayarinti *>(Image1->window()) : nullptr)
-                d->ResimGoster(resim);
-            else if (Image1)
-                Image1->setPixmap(QPixmap::fromImage(resim));
+            })) {
+            s.durum = Sonuc::Durum::Baglanamadi;
+            return s;
         }
+        if (bytes.isEmpty())
+            return s;
+        QImage resim;
+        if (!resim.loadFromData(bytes, "JPG"))
+            throw EJPEG();
+        s.resim = widgets::fittedImage(resim, alan, oran);
+        s.durum = Sonuc::Durum::Var;
     } catch (const std::exception &e) {
-        ShowMessage(SinifliHataMetni(e));
+        s.durum = Sonuc::Durum::Hata;
+        s.hata = SinifliHataMetni(e);
+    }
+    return s;
+}
+
+void StokResmi::goster(Tstokayarinti &d)
+{
+    if (!m_is.valid())
+        return;
+    const Sonuc s = m_is.get();
+    switch (s.durum) {
+    case Sonuc::Durum::Var: d.ResimGoster(s.resim); break;
+    case Sonuc::Durum::Baglanamadi: BaglantiKurulamiyorGoster(); break;
+    case Sonuc::Durum::Hata: ShowMessage(s.hata); break;
+    case Sonuc::Durum::Yok: break;
     }
 }
 

@@ -88,8 +88,9 @@ void DegistirmeIcinDoldur(Tstokayarinti &d, const data::ClientDataSet &sepet)
 void SatiriSepeteEkle(const TKatalogBaglam &b, StokKaynagi kaynak, data::ClientDataSet &liste)
 {
     HataGostererek([&] {
+        StokResmi resim(b.bagc, liste.FieldByName(QStringLiteral("STOK_STOKNO")).AsInteger(), b.anaPencere);
         Tstokayarinti d(b.anaPencere);
-        StokResmiYukle(b.bagc, liste.FieldByName(QStringLiteral("STOK_STOKNO")).AsInteger(), d.Image1);
+        resim.goster(d);
         EklemeIcinDoldur(d, kaynak, liste, b.sbilgi.MusteriTipi);
         // Sent before the dialog closes: a line that was not added leaves it open as typed.
         d.onayla = [&] {

@@ -4,7 +4,12 @@
 
 #include "katalogbaglam.h"
 
-class QLabel;
+#include <QImage>
+#include <QString>
+
+#include <future>
+
+class QWidget;
 class Tstokayarinti;
 
 namespace katalog {
@@ -25,9 +30,26 @@ void EklemeIcinDoldur(Tstokayarinti &d, StokKaynagi kaynak, const data::ClientDa
 // Fills the dialog from the cart's current line (change mode).
 void DegistirmeIcinDoldur(Tstokayarinti &d, const data::ClientDataSet &sepet);
 
-// Fetches the part's picture over `bagc` into the picture label; the placeholder stays when
-// there is none, when it cannot be fetched or decoded.
-void StokResmiYukle(TSQLConnection &bagc, int stokno, QLabel *Image1);
+// The part's picture for the add-to-cart dialog: fetched over a clone of `bagc`, decoded and
+// fitted to the dialog's picture place on a worker, started before the dialog is built (for the
+// pixel ratio of `pencere`, the dialog's owner) so that both are done at once.
+class StokResmi {
+public:
+    StokResmi(TSQLConnection &bagc, int stokno, const QWidget *pencere);
+    // Waits for the worker, then shows the photo in the dialog. The placeholder stays when the
+    // part has none, and when it cannot be fetched (the connection message) or decoded (the
+    // error's message).
+    void goster(Tstokayarinti &d);
+
+private:
+    struct Sonuc {
+        enum class Durum { Yok, Var, Baglanamadi, Hata } durum = Durum::Yok;
+        QImage resim;
+        QString hata;
+    };
+    static Sonuc getir(TSQLConnection &klon, int stokno, QSize alan, qreal oran);
+    std::future<Sonuc> m_is;
+};
 
 // Sends the list's current record with the quantity (SepetEkle2); reloads the cart on result 1.
 // Any other result shows "Ürün sepete eklenemedi !"; false when the line was not added.

@@ -229,10 +229,11 @@ QPixmap Tstokayarinti::yerTutucuResim()
     return widgets::noPicture(QSize(320, 240));
 }
 
+QSize Tstokayarinti::resimAlani() { return {550 - 24, 631 - 97 - 190 - 8}; }
+
 void Tstokayarinti::ResimGoster(const QImage &photo)
 {
-    const QSize area(width() - 24, 631 - 97 - 190 - 8);
-    Image1->setPixmap(widgets::fittedPhoto(photo, area, devicePixelRatioF()));
+    Image1->setPixmap(widgets::fittedPhoto(photo, resimAlani(), devicePixelRatioF()));
 }
 
 bool Tstokayarinti::kesirli() const

@@ -72,6 +72,8 @@ public:
     // Shows a part's photo in Image1, scaled down proportionally when it does not fit, at the
     // screen's pixel ratio.
     void ResimGoster(const QImage &photo);
+    // The place of the photo, in device-independent pixels.
+    static QSize resimAlani();
     // The placeholder shown while a part has no picture.
     static QPixmap yerTutucuResim();
 

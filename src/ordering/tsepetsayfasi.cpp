@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -303,16 +304,90 @@ bool TSepetSayfasi::isaretle(int v)
 
 void TSepetSayfasi::hepsiniIsaretle(int v)
 {
+    if (m_isaretleniyor)
+        return;
+    QList<int> siranolar;
     if (VeriVarmi(sepet)) {
-        // Stops at the first line the server did not take: one message, not one per line.
-        for (sepet.First(); !sepet.Eof() && isaretle(v);)
-            sepet.Next();
+        const data::Field &sirano = sepet.FieldByName(kSirano);
+        sepet.DisableControls();
+        for (sepet.First(); !sepet.Eof(); sepet.Next())
+            siranolar << sirano.AsInteger();
+        sepet.First();
+        sepet.EnableControls();
+    }
+    if (siranolar.isEmpty()) {
+        isaretlerSaklandi(v, {});
+        return;
+    }
+    struct Durum {
+        QList<int> saklanan;
+        bool baglanamadi = false;
+        std::exception_ptr hata;
+    };
+    auto durum = std::make_shared<Durum>();
+    // Cloned here, so that the worker never reads the main connection while it is in use.
+    std::shared_ptr<TSQLConnection> klon = bagc.Clone();
+    isaretlemeKilidi(true);
+    QPointer<TSepetSayfasi> sayfa(this);
+    Async([klon, siranolar, v, durum] {
+        for (const int sirano : siranolar) {
+            try {
+                if (!UzakCagri(*klon, Acilis::Sessiz,
+                               [&](TServerMethods1Client &proxy) { proxy.SepetSecimGuncelle(sirano, v); })) {
+                    durum->baglanamadi = true;
+                    return;
+                }
+            } catch (...) {
+                durum->hata = std::current_exception();
+                return;
+            }
+            durum->saklanan << sirano;
+        }
+    })->Await([sayfa, v, durum] {
+        if (!sayfa)
+            return;
+        sayfa->isaretlemeKilidi(false);
+        // The grid shows a mark only once the server holds it, so the totals and an order agree.
+        sayfa->calistir([&] { sayfa->isaretlerSaklandi(v, durum->saklanan); });
+        // One message, not one per line.
+        if (durum->baglanamadi) {
+            BaglantiKurulamiyorGoster();
+        } else if (durum->hata) {
+            try {
+                std::rethrow_exception(durum->hata);
+            } catch (const std::exception &e) {
+                HataGoster(e);
+            }
+        }
+    });
+}
+
+void TSepetSayfasi::isaretlerSaklandi(int v, const QList<int> &saklanan)
+{
+    if (!saklanan.isEmpty() && sepet.Active()) {
+        // The cart may have been loaded again meanwhile: each line is found by its number.
+        data::DisabledControls kapali(sepet);
+        for (const int sirano : saklanan) {
+            if (!sepet.Locate(kSirano, sirano))
+                continue;
+            sepet.Edit();
+            sepet.FieldByName(kSec).SetAsInteger(v);
+            sepet.Post();
+        }
+        sepet.First();
     }
     SepetToplamHesapla();
     if (m_araedit && m_araedit->isEnabled()) {
         m_araedit->selectAll();
         m_araedit->setFocus();
     }
+}
+
+void TSepetSayfasi::isaretlemeKilidi(bool kilitli)
+{
+    m_isaretleniyor = kilitli;
+    for (QWidget *w : std::initializer_list<QWidget *>{cxGrid2, Button4, Button5, Panel4})
+        w->setEnabled(!kilitli);
 }
 
 void TSepetSayfasi::Deitir1Click()
@@ -339,8 +414,9 @@ void TSepetSayfasi::sepetSatiriDegistir(int sirano)
 {
     if (!sepet.Active() || !sepet.Locate(kSirano, sirano))
         return;
+    katalog::StokResmi resim(bagc, tamSayi(sepet, "STOKNO"), window());
     Tstokayarinti dlg(window());
-    katalog::StokResmiYukle(bagc, tamSayi(sepet, "STOKNO"), dlg.Image1);
+    resim.goster(dlg);
     katalog::DegistirmeIcinDoldur(dlg, sepet);
     if (services::current().execModal(dlg) != QDialog::Accepted)
         return;

@@ -58,6 +58,9 @@ public:
     // MusteriTipi 3 hides "Durum"; 1 and 2 show "Kalan" and offer it in the column menu.
     void RolDuzeniUygula(int musteriTipi);
 
+    // "Hepsini Seç" / "Seçimleri Kaldır" are storing the marks (in the background).
+    bool isaretleniyor() const { return m_isaretleniyor; }
+
     // The screen width the column sizing looks at (0: the real screen); for tests.
     void setEkranGenisligi(int piksel) { m_ekranGenisligi = piksel; }
     int ekranGenisligi() const;
@@ -90,7 +93,11 @@ private:
     bool isaretle(int v);
     void SepetSatiriGuncelle(int sirano, double miktar, double fiyat);
     void sepetSatiriDegistir(int sirano);
+    // Every line's mark stored on a worker (one call per line, stopping at the first the server
+    // did not take), then set in the grid; the lines, the buttons and the order panel wait.
     void hepsiniIsaretle(int v);
+    void isaretlerSaklandi(int v, const QList<int> &saklanan);
+    void isaretlemeKilidi(bool kilitli);
     void Deitir1Click();
     void SatrSil1Click();
     void HepsiniSil1Click();
@@ -109,4 +116,5 @@ private:
     int m_ekranGenisligi = 0;
     // Which showing the overdue warning belongs to; an older answer is dropped.
     int m_uyariNesli = 0;
+    bool m_isaretleniyor = false;
 };

@@ -131,11 +131,18 @@ private Q_SLOTS:
         o.araedit.setText(QStringLiteral("FREN"));
         const int secimler = o.sunucu.cagriSayisi(QStringLiteral("SepetSecimGuncelle"));
         QTest::mouseClick(s.Button5, Qt::LeftButton);
+        // The marks are stored in the background; the lines and the order panel wait.
+        QVERIFY(s.isaretleniyor());
+        QVERIFY(!s.cxGrid2->isEnabled() && !s.Button4->isEnabled() && !s.Panel4->isEnabled());
+        QTRY_VERIFY(!s.isaretleniyor());
+        QVERIFY(s.cxGrid2->isEnabled() && s.Button4->isEnabled() && s.Panel4->isEnabled());
         QCOMPARE(yerelSecimler(s.sepet), QList<int>({0, 0, 0}));
         QCOMPARE(o.sunucuSecimleri(), QList<int>({0, 0, 0}));
         QCOMPARE(o.toplamlar(), QStringList({"0,00", "0,00", "0,00", "0,00", "0,00"}));
         QCOMPARE(o.araedit.selectedText(), QStringLiteral("FREN"));
         QTest::mouseClick(s.Button4, Qt::LeftButton);
+        QTRY_VERIFY(!s.isaretleniyor());
+        QCOMPARE(yerelSecimler(s.sepet), QList<int>({1, 1, 1}));
         QCOMPARE(o.sunucuSecimleri(), QList<int>({1, 1, 1}));
         QCOMPARE(o.sunucu.cagriSayisi(QStringLiteral("SepetSecimGuncelle")), secimler + 6);
         QCOMPARE(o.toplamlar().last(), QStringLiteral("720,00"));
@@ -174,6 +181,7 @@ private Q_SLOTS:
             o.ciftTikla(1, QStringLiteral("SEC"));
         else
             QTest::mouseClick(islem == QStringLiteral("Button4") ? s.Button4 : s.Button5, Qt::LeftButton);
+        QTRY_VERIFY(!s.isaretleniyor());
 
         QCOMPARE(o.kayit.messageTexts(),
                  QStringList{baglantiYok ? kBaglantiYok : QStringLiteral("Remote error: kilitli.")});

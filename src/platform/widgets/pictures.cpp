@@ -78,7 +78,7 @@ QIcon programIcon()
     return result;
 }
 
-QPixmap fittedPhoto(const QImage &photo, QSize box, qreal dpr)
+QImage fittedImage(const QImage &photo, QSize box, qreal dpr)
 {
     if (photo.isNull() || box.isEmpty())
         return {};
@@ -86,11 +86,16 @@ QPixmap fittedPhoto(const QImage &photo, QSize box, qreal dpr)
     if (shown.width() > box.width() || shown.height() > box.height())
         shown = shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     const QSize physical = (QSizeF(shown) * std::max<qreal>(dpr, 1.0)).toSize();
-    QPixmap pm = photo.width() > physical.width() || photo.height() > physical.height()
-                     ? QPixmap::fromImage(photo.scaled(physical, Qt::KeepAspectRatio, Qt::SmoothTransformation))
-                     : QPixmap::fromImage(photo);
-    pm.setDevicePixelRatio(qreal(pm.width()) / shown.width());
-    return pm;
+    QImage image = photo.width() > physical.width() || photo.height() > physical.height()
+                       ? photo.scaled(physical, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                       : photo;
+    image.setDevicePixelRatio(qreal(image.width()) / shown.width());
+    return image;
+}
+
+QPixmap fittedPhoto(const QImage &photo, QSize box, qreal dpr)
+{
+    return QPixmap::fromImage(fittedImage(photo, box, dpr));
 }
 
 QPixmap logo(QSize size)

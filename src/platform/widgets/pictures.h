@@ -61,6 +61,8 @@ QIcon programIcon();
 // A photo (a part's picture) for a place of `box` device-independent pixels: shrunk to fit,
 // never enlarged, the same size on screen at any scale and sharp at the pixel ratio `dpr`.
 QPixmap fittedPhoto(const QImage &photo, QSize box, qreal dpr);
+// The same as an image, with its pixel ratio set; safe on any thread.
+QImage fittedImage(const QImage &photo, QSize box, qreal dpr);
 
 // "Kolvex Otomotiv B2B" logo on a transparent background.
 QPixmap logo(QSize size = QSize(230, 100));
