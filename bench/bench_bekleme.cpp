@@ -18,6 +18,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/services/services.h"
 #include "platform/widgets/busyindicator.h"
+#include "platform/widgets/theme.h"
 #include "remote/baglanti.h"
 #include "remote/records/baglantiu.h"
 #include "remote/sonuclar.h"
@@ -566,6 +567,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    // the program's look: its style sheet decides much of what painting costs
+    widgets::applyTheme(app);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
