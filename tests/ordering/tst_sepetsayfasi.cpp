@@ -148,6 +148,30 @@ private Q_SLOTS:
         QCOMPARE(o.toplamlar().last(), QStringLiteral("720,00"));
     }
 
+    // The cart loaded again and the page closed while the marks are being stored.
+    void isaretlerSurerken()
+    {
+        SepetOrtami o;
+        o.oturumAc({{"A1", 2}, {"B2", 3}, {"C3", 1}});
+        o.sql(QStringLiteral("UPDATE sepet SET sec = 0"), {});
+        TSepetSayfasi &s = o.sayfaKur();
+        s.show();
+        s.ssepetShow();
+        QTest::mouseClick(s.Button4, Qt::LeftButton);
+        QTest::mouseClick(s.Button5, Qt::LeftButton); // ignored while the first run lasts
+        s.SepetiYukle();
+        QTRY_VERIFY(!s.isaretleniyor());
+        QCOMPARE(yerelSecimler(s.sepet), QList<int>({1, 1, 1}));
+        QCOMPARE(o.sunucuSecimleri(), QList<int>({1, 1, 1}));
+        QCOMPARE(o.toplamlar().last(), QStringLiteral("720,00"));
+
+        QTest::mouseClick(s.Button5, Qt::LeftButton);
+        o.sayfa.reset();
+        QVERIFY(waitForBackgroundWork(10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(o.sunucuSecimleri(), QList<int>({0, 0, 0}));
+    }
+
     void isaretSaklanamaz_data()
     {
         QTest::addColumn<QString>("islem"); // "Seç" double-click on line 2, or a button
