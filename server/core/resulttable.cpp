@@ -19,21 +19,26 @@ const char *columnKindName(ColumnKind kind)
     return "?";
 }
 
-ResultTable::ResultTable(std::vector<Column> columns) : m_columns(std::move(columns)) {}
+ResultTable::ResultTable(std::vector<Column> columns) : m_columns(std::move(columns))
+{
+    m_index.reserve(qsizetype(m_columns.size()));
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (!m_index.contains(m_columns[i].name))
+            m_index.insert(m_columns[i].name, int(i));
+}
 
 void ResultTable::addColumn(const QString &name, ColumnKind kind, int size)
 {
     if (!m_rows.empty())
         throw std::logic_error("ResultTable: columns must be added before rows");
     m_columns.push_back({name, kind, size});
+    if (!m_index.contains(name))
+        m_index.insert(name, int(m_columns.size()) - 1);
 }
 
 int ResultTable::indexOf(const QString &name) const
 {
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].name == name)
-            return int(i);
-    return -1;
+    return m_index.value(name, -1);
 }
 
 int ResultTable::appendRow()

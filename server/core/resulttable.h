@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -50,6 +51,7 @@ public:
 
 private:
     std::vector<Column> m_columns;
+    QHash<QString, int> m_index; // name -> first column of that name; cells are set by name often
     std::vector<std::vector<QVariant>> m_rows;
 };
 
