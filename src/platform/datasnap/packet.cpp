@@ -70,6 +70,19 @@ inline bool hasSurrogate(const std::uint8_t *p, std::size_t n)
     return false;
 }
 
+[[noreturn, gnu::cold, gnu::noinline]] void truncated(const char *what) { bad(std::string("truncated ") + what); }
+
+// A little-endian integer of the packet, read in one piece.
+template <class T>
+inline T loadLE(const std::uint8_t *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = byteswap(v);
+    return v;
+}
+
 class In {
 public:
     In(const std::uint8_t *p, std::size_t n) : m_p(p), m_n(n) {}
@@ -79,22 +92,18 @@ public:
     void need(std::size_t k, const char *what) const
     {
         if (k > m_n - m_i)
-            bad(std::string("truncated ") + what);
+            truncated(what);
     }
     std::uint8_t u8(const char *what)
     {
         need(1, what);
         return m_p[m_i++];
     }
-    // Little-endian integers of the packet, read in one piece.
     template <class T>
     T le(const char *what)
     {
         need(sizeof(T), what);
-        T v;
-        std::memcpy(&v, m_p + m_i, sizeof v);
-        if constexpr (std::endian::native == std::endian::big)
-            v = byteswap(v);
+        const T v = loadLE<T>(m_p + m_i);
         m_i += sizeof v;
         return v;
     }
@@ -958,7 +967,7 @@ void BinaryDecoder::nullAt(std::size_t row, int col)
 {
     const ColumnTarget &t = m_targets[std::size_t(col)];
     if (t.form == ColumnTarget::Form::None) {
-        const RowValue null;
+        const RowValue null{};
         m_sink.columnValue(row, col, null);
         return;
     }
@@ -1019,21 +1028,47 @@ void BinaryDecoder::place(std::size_t row, int col)
     m_rowText.clear();
 }
 
-// A row written straight into the sink's column targets. The common kinds are read through a
-// local copy of the input, which the bytewise stores cannot touch.
+// Bytes of a row read in place through a local cursor (which the bytewise stores cannot
+// touch); throws as In does when they run out.
+[[gnu::always_inline]] inline const std::uint8_t *takeAt(const std::uint8_t *&at, const std::uint8_t *end, std::size_t k,
+                                                         const char *what)
+{
+    if (k > std::size_t(end - at))
+        truncated(what);
+    const std::uint8_t *p = at;
+    at += k;
+    return p;
+}
+
+template <class T>
+[[gnu::always_inline]] inline T readAt(const std::uint8_t *&at, const std::uint8_t *end, const char *what)
+{
+    return loadLE<T>(takeAt(at, end, sizeof(T), what));
+}
+
+// The length prefix of a varying value (1, 2 or 4 bytes).
+[[gnu::always_inline]] inline std::size_t lengthAt(const std::uint8_t *&at, const std::uint8_t *end, int prefix)
+{
+    if (prefix == 1)
+        return readAt<std::uint8_t>(at, end, "string length");
+    if (prefix == 2)
+        return readAt<std::uint16_t>(at, end, "string length");
+    return readAt<std::uint32_t>(at, end, "string length");
+}
+
+// A row written straight into the sink's column targets.
 void BinaryDecoder::readDirect(const std::vector<ColumnInfo> &cols, const std::uint8_t *flags)
 {
     const std::size_t row = m_row;
     if (row >= m_rowRoom)
         bad("more rows than the packet has room for");
     const Step *const steps = m_steps.data();
-    In in = m_in;
+    const std::size_t count = m_steps.size();
+    const std::uint8_t *const base = m_in.data();
+    const std::uint8_t *const end = base + m_in.pos() + m_in.left();
+    const std::uint8_t *at = base + m_in.pos();
     std::size_t spanBytes = 0;
-    auto span = [&](void *values, const std::uint8_t *p, std::size_t n, std::uint32_t form) {
-        store(values, row, SourceSpan{std::uint32_t(p - in.data()), std::uint32_t(n << 2) | form});
-        spanBytes += n;
-    };
-    for (std::size_t i = 0; i < cols.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const Step &step = steps[i];
         const int bits = (flags[i / 4] >> (2 * (i % 4))) & 3;
         const int col = step.col;
@@ -1046,16 +1081,16 @@ void BinaryDecoder::readDirect(const std::vector<ColumnInfo> &cols, const std::u
         void *const values = step.values;
         switch (step.direct) {
         case Direct::Int32:
-            store(values, row, std::int64_t(std::int32_t(in.u32("integer"))));
+            store(values, row, std::int64_t(std::int32_t(readAt<std::uint32_t>(at, end, "integer"))));
             continue;
         case Direct::Float8:
-            store(values, row, in.u64("float")); // the double's bits
+            store(values, row, readAt<std::uint64_t>(at, end, "float")); // the double's bits
             continue;
         case Direct::Bool16:
-            store(values, row, std::int64_t(in.u16("Boolean") != 0));
+            store(values, row, std::int64_t(readAt<std::uint16_t>(at, end, "Boolean") != 0));
             continue;
         case Direct::Timestamp: {
-            const std::uint64_t b = in.u64("timestamp");
+            const std::uint64_t b = readAt<std::uint64_t>(at, end, "timestamp");
             double d;
             std::memcpy(&d, &b, sizeof d);
             if (d == 0)
@@ -1065,38 +1100,40 @@ void BinaryDecoder::readDirect(const std::vector<ColumnInfo> &cols, const std::u
             continue;
         }
         case Direct::Utf16Var: {
-            const std::size_t n = std::size_t(step.prefix == 1 ? in.u8("string length") : in.uN(step.prefix, "string length"));
-            const std::uint8_t *p = in.take(n, "string");
+            const std::size_t n = lengthAt(at, end, step.prefix);
+            const std::uint8_t *p = takeAt(at, end, n, "string");
             if (n % 2 == 0 && n <= SourceSpan::kMaxLength && (n == 0 || (p[n - 1] | p[n - 2]) != 0) && !hasSurrogate(p, n)) {
-                span(values, p, n, SourceSpan::kUtf16LE);
+                store(values, row, SourceSpan{std::uint32_t(p - base), std::uint32_t(n << 2) | SourceSpan::kUtf16LE});
+                spanBytes += n;
                 continue;
             }
             text16(col, p, n);
             break;
         }
         case Direct::AnsiVar: {
-            std::size_t n = std::size_t(step.prefix == 1 ? in.u8("string length") : in.uN(step.prefix, "string length"));
-            const std::uint8_t *p = in.take(n, "string");
+            std::size_t n = lengthAt(at, end, step.prefix);
+            const std::uint8_t *p = takeAt(at, end, n, "string");
             while (n > 0 && p[n - 1] == 0)
                 --n;
             if (n <= SourceSpan::kMaxLength) {
-                span(values, p, n, SourceSpan::kEightBit);
+                store(values, row, SourceSpan{std::uint32_t(p - base), std::uint32_t(n << 2) | SourceSpan::kEightBit});
+                spanBytes += n;
                 continue;
             }
             text8(col, p, n);
             break;
         }
         case Direct::Other:
-            m_in = in;
+            m_in.seek(std::size_t(at - base));
             readValue(cols[i], col >= 0);
-            in = m_in;
+            at = base + m_in.pos();
             if (col < 0)
                 continue;
             break;
         }
         place(row, col);
     }
-    m_in = in;
+    m_in.seek(std::size_t(at - base));
     m_spanBytes += spanBytes;
     m_row = row + 1;
 }
