@@ -26,6 +26,30 @@ static_assert(To(From::Null) == To::Null && To(From::Integer) == To::Integer && 
               && To(From::Bytes) == To::Bytes && To(From::Utf16InPlace) == To::SourceUtf16LE
               && To(From::EightBitInPlace) == To::SourceEightBit);
 
+// Column targets of the decoder and of the loader are alike too.
+using Target = data::ClientDataSet::Loader::Target;
+static_assert(int(Target::Form::None) == int(dsnap::ColumnTarget::Form::None)
+              && int(Target::Form::Integer) == int(dsnap::ColumnTarget::Form::Integer)
+              && int(Target::Form::Real) == int(dsnap::ColumnTarget::Form::Real)
+              && int(Target::Form::SourceSpan) == int(dsnap::ColumnTarget::Form::SourceSpan));
+static_assert(sizeof(data::ClientDataSet::Loader::SourceSpan) == sizeof(dsnap::SourceSpan)
+              && data::ClientDataSet::Loader::kMaxSourceSpanLength == dsnap::SourceSpan::kMaxLength
+              && sizeof(qint64) == sizeof(std::int64_t) && sizeof(quint64) == sizeof(std::uint64_t));
+
+data::ClientDataSet::Loader::Value loaderValue(const dsnap::RowValue &from)
+{
+    data::ClientDataSet::Loader::Value to;
+    to.kind = static_cast<To>(from.kind);
+    to.size = from.size;
+    switch (from.kind) {
+    case From::Real: to.real = from.real; break;
+    case From::Text: to.text = from.text; break;
+    case From::Bytes: case From::Utf16InPlace: case From::EightBitInPlace: to.bytes = from.bytes; break;
+    default: to.integer = from.integer; break;
+    }
+    return to;
+}
+
 // Feeds a client dataset's loader with what a decoder delivers.
 class LoaderSink : public dsnap::RowSink {
 public:
@@ -42,6 +66,7 @@ public:
         for (const dsnap::Column &c : columns)
             defs.append(data::FieldDef{QString::fromStdString(c.name), fieldTypeOf(c.type), c.size, c.required});
         m_l.setFields(defs);
+        m_columnCount = columns.size();
     }
     void reserve(std::size_t rows) override { m_l.reserve(rows); }
     void beginRow() override { m_l.beginRow(); }
@@ -57,26 +82,32 @@ public:
     void row(const dsnap::RowValue *values, std::size_t count) override
     {
         m_row.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const dsnap::RowValue &from = values[i];
-            data::ClientDataSet::Loader::Value &to = m_row[i];
-            to.kind = static_cast<To>(from.kind);
-            to.size = from.size;
-            switch (from.kind) {
-            case From::Real: to.real = from.real; break;
-            case From::Text: to.text = from.text; break;
-            case From::Bytes: case From::Utf16InPlace: case From::EightBitInPlace: to.bytes = from.bytes; break;
-            default: to.integer = from.integer; break;
-            }
-        }
+        for (std::size_t i = 0; i < count; ++i)
+            m_row[i] = loaderValue(values[i]);
         m_l.appendRow(m_row.data(), int(count));
     }
+    // Straight into the dataset's columns when the decoder writes columns.
+    bool takeColumns(std::string_view bytes, std::size_t rows, dsnap::ColumnTarget *targets) override
+    {
+        if (!m_takesRows)
+            return false;
+        std::vector<Target> lent(m_columnCount);
+        if (!m_l.takeColumns(bytes.data(), bytes.size(), rows, lent.data()))
+            return false;
+        for (std::size_t i = 0; i < lent.size(); ++i)
+            targets[i] = {static_cast<dsnap::ColumnTarget::Form>(lent[i].form), lent[i].values,
+                          reinterpret_cast<std::uint64_t *>(lent[i].nulls)};
+        return true;
+    }
+    void columnValue(std::size_t row, int col, const dsnap::RowValue &value) override { m_l.setValue(row, col, loaderValue(value)); }
+    void endColumns(std::size_t rows, std::size_t spanBytes) override { m_l.endColumns(rows, spanBytes); }
 
 private:
     std::vector<data::ClientDataSet::Loader::Value> m_row;
     data::ClientDataSet::Loader &m_l;
 
     const bool m_takesRows = false; // with text in place in the packet
+    std::size_t m_columnCount = 0;
 };
 
 } // namespace

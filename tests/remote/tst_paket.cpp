@@ -1,12 +1,15 @@
 // Dataset packets into a client dataset: text stays in the packet where it can, and reads
 // back exactly as the decoder's own table gives it.
 
+#include "platform/datasnap/datetime.h"
 #include "platform/datasnap/error.h"
 #include "platform/datasnap/packet.h"
 #include "platform/dataset/clientdataset.h"
 #include "remote/sonuclar.h"
 
 #include <QtTest>
+
+#include <set>
 
 using namespace dsnap;
 
@@ -26,12 +29,21 @@ void compareWithTable(const data::ClientDataSet &ds, const Table &t)
             const Cell &cell = t.rows[r][c];
             const int row = int(r), col = int(c);
             QCOMPARE(ds.isNull(row, col), std::holds_alternative<std::monostate>(cell));
+            const ColumnType type = t.columns[c].type;
             if (const auto *s = std::get_if<std::u16string>(&cell))
                 QCOMPARE(ds.textValue(row, col), QString::fromStdU16String(*s));
             else if (const auto *d = std::get_if<double>(&cell))
                 QCOMPARE(ds.realValue(row, col), *d);
-            else if (const auto *i = std::get_if<std::int64_t>(&cell); i && t.columns[c].type == ColumnType::Int32)
+            else if (const auto *i = std::get_if<std::int64_t>(&cell); i && type == ColumnType::Date)
+                QCOMPARE(ds.value(row, col).toDate(), data::dateFromMsecs(*i));
+            else if (i && type == ColumnType::Time)
+                QCOMPARE(ds.value(row, col).toTime(), data::timeOfMsecs(*i));
+            else if (i && type == ColumnType::DateTime)
+                QCOMPARE(ds.value(row, col).toDateTime(), data::dateTimeFromMsecs(*i));
+            else if (i)
                 QCOMPARE(ds.value(row, col).toLongLong(), *i);
+            else if (const auto *flag = std::get_if<bool>(&cell))
+                QCOMPARE(ds.value(row, col).toBool(), *flag);
             else if (const auto *b = std::get_if<std::string>(&cell))
                 QCOMPARE(ds.bytesValue(row, col), bytesOf(*b));
         }
@@ -76,6 +88,7 @@ private Q_SLOTS:
     void badPacketKeepsData();
     void changeLog_data();
     void changeLog();
+    void rowsOutsideTheView();
 };
 
 void TestPaket::fixtures_data()
@@ -160,7 +173,6 @@ void TestPaket::badPacketKeepsData()
     compareWithTable(ds, readPacket(writePacket(t)));
 }
 
-QTEST_GUILESS_MAIN(TestPaket)
 // A packet saved with a change log loads as its current view, in the view's order (the
 // packets are those of the packet decoder's tests).
 void TestPaket::changeLog_data()
@@ -184,4 +196,33 @@ void TestPaket::changeLog()
                                 QStringLiteral("4 Conta 40"), QStringLiteral("5 Kayis seti 50")}));
 }
 
+// Rows of other versions (deleted, originals) are read over and left out; the columns hold
+// only the rows of the view.
+void TestPaket::rowsOutsideTheView()
+{
+    Table t;
+    t.columns = {{"NO", ColumnType::Int32, 0}, {"ADI", ColumnType::WideString, 20}, {"TARIH", ColumnType::DateTime, 0}};
+    for (int r = 0; r < 10; ++r)
+        t.rows.push_back({std::int64_t(r), r % 4 == 0 ? Cell() : Cell(u"satır " + std::u16string(1, char16_t(u'a' + r))),
+                          std::int64_t(r) * kMsPerDay + 1000 * r + kMsPerDay * 738000});
+    std::string packet = writePacket(t);
+    // each row: status, a flag byte, 4 bytes, 1 + 2 × text units (when not null), 8 bytes
+    std::size_t at = std::uint8_t(packet[22]) | (std::uint8_t(packet[23]) << 8);
+    const std::set<int> others = {0, 2, 3, 5, 6, 9};
+    for (int r = 0; r < 10; ++r) {
+        if (others.count(r))
+            packet[at] = char(r % 2 == 0 ? 0x02 : 0x01); // deleted, original
+        at += 1 + 1 + 4 + (r % 4 == 0 ? 0 : 1 + 2 * 7) + 8;
+    }
+    QCOMPARE(at, packet.size());
+    const Table view = readPacket(packet);
+    QCOMPARE(view.rows.size(), std::size_t(4));
+    QCOMPARE(view.rows[0][0], Cell(std::int64_t(1)));
+    data::ClientDataSet ds;
+    PaketiYukle(ds, QVariant(bytesOf(packet)));
+    compareWithTable(ds, view);
+}
+
+QTEST_GUILESS_MAIN(TestPaket)
 #include "tst_paket.moc"
+

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace data {
 
@@ -31,6 +34,85 @@ QString decodeSourceText(const char *p, size_t bytes, const char16_t *eightBit)
     return out;
 }
 
+// Leaves new elements of plain types uninitialised on resize: the storage a decoder fills.
+template <class T>
+struct UninitialisedOnResize : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedOnResize<U>;
+    };
+    UninitialisedOnResize() = default;
+    template <class U>
+    UninitialisedOnResize(const UninitialisedOnResize<U> &) noexcept {}
+    template <class U>
+    void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args)
+    {
+        std::allocator_traits<std::allocator<T>>::construct(static_cast<std::allocator<T> &>(*this), p, std::forward<Args>(args)...);
+    }
+};
+template <class T>
+using FillVector = std::vector<T, UninitialisedOnResize<T>>;
+
+// Null flags, a bit per row; bits past the size are kept zero.
+class NullFlags {
+public:
+    size_t size() const { return m_size; }
+    bool operator[](size_t row) const { return (m_words[row / 64] >> (row % 64)) & 1; }
+    void set(size_t row, bool null)
+    {
+        const quint64 bit = quint64(1) << (row % 64);
+        if (null)
+            m_words[row / 64] |= bit;
+        else
+            m_words[row / 64] &= ~bit;
+    }
+    // New rows are not null.
+    void resize(size_t rows)
+    {
+        m_words.resize(wordsFor(rows));
+        if (rows < m_size && rows % 64 != 0)
+            m_words.back() &= (quint64(1) << (rows % 64)) - 1;
+        m_size = rows;
+    }
+    void reserve(size_t rows) { m_words.reserve(wordsFor(rows)); }
+    void push_back(bool null)
+    {
+        resize(m_size + 1);
+        set(m_size - 1, null);
+    }
+    void erase(size_t row)
+    {
+        // the bits above the row move down by one
+        const size_t w = row / 64;
+        const quint64 below = (quint64(1) << (row % 64)) - 1;
+        quint64 &first = m_words[w];
+        first = (first & below) | ((first >> 1) & ~below);
+        for (size_t i = w + 1; i < m_words.size(); ++i) {
+            m_words[i - 1] |= (m_words[i] & 1) << 63;
+            m_words[i] >>= 1;
+        }
+        resize(m_size - 1);
+    }
+    size_t capacityBytes() const { return m_words.capacity() * sizeof(quint64); }
+    void shrinkToFit() { m_words.shrink_to_fit(); }
+    void release()
+    {
+        std::vector<quint64>().swap(m_words);
+        m_size = 0;
+    }
+    quint64 *words() { return m_words.data(); }
+
+private:
+    static size_t wordsFor(size_t rows) { return (rows + 63) / 64; }
+    std::vector<quint64> m_words;
+    size_t m_size = 0;
+};
+
 } // namespace
 
 // Column storage: one vector per value class, a pool for variable-length values.
@@ -40,9 +122,9 @@ struct ClientDataSet::Column {
     // (`source`) and is decoded when read; everything else is in the column's pools.
     enum SpanForm : quint32 { InPool = 0, SourceUtf16LE = 1, SourceEightBit = 2 };
     struct Span {
-        quint32 offset = 0; // pool units, or source bytes
-        quint32 packed = 0; // length (pool units, or source bytes) << 2 | form
-        Span() = default;
+        quint32 offset; // pool units, or source bytes
+        quint32 packed; // length (pool units, or source bytes) << 2 | form
+        Span() = default; // zero as Span{}
         Span(size_t at, size_t len, SpanForm f)
             : offset(static_cast<quint32>(at)), packed(static_cast<quint32>(len << 2) | f) {}
         quint32 length() const { return packed >> 2; }
@@ -54,12 +136,13 @@ struct ClientDataSet::Column {
     QString displayFormat;
     QString displayLabel;
     Storage storage = Storage::Int;
-    std::vector<qint64> ints;
-    std::vector<double> reals;
-    std::vector<Span> spans;
+    // not zeroed when resized for a decoder, which writes every row
+    FillVector<qint64> ints;
+    FillVector<double> reals;
+    FillVector<Span> spans;
     std::vector<char16_t> textPool;
     std::vector<char> bytePool;
-    std::vector<quint8> nulls;
+    NullFlags nulls;
     QByteArray source;                  // packet the SourceXxx spans point into
     const char16_t *eightBit = nullptr; // code page of SourceEightBit spans (static table)
 
@@ -90,7 +173,7 @@ struct ClientDataSet::Column {
 
     void appendNull()
     {
-        nulls.push_back(1);
+        nulls.push_back(true);
         switch (storage) {
         case Storage::Int: ints.push_back(0); break;
         case Storage::Real: reals.push_back(0); break;
@@ -119,12 +202,12 @@ struct ClientDataSet::Column {
         }
         if (nulls.size() <= row)
             nulls.resize(row + 1);
-        nulls[row] = 1;
+        nulls.set(row, true);
     }
 
     void eraseRow(size_t row)
     {
-        nulls.erase(nulls.begin() + static_cast<std::ptrdiff_t>(row));
+        nulls.erase(row);
         switch (storage) {
         case Storage::Int: ints.erase(ints.begin() + static_cast<std::ptrdiff_t>(row)); break;
         case Storage::Real: reals.erase(reals.begin() + static_cast<std::ptrdiff_t>(row)); break;
@@ -132,15 +215,32 @@ struct ClientDataSet::Column {
         }
     }
 
+    void resizeValues(size_t n)
+    {
+        switch (storage) {
+        case Storage::Int: ints.resize(n); break;
+        case Storage::Real: reals.resize(n); break;
+        case Storage::Text: case Storage::Bytes: spans.resize(n); break;
+        }
+    }
+
+    void shrinkToFit()
+    {
+        ints.shrink_to_fit();
+        reals.shrink_to_fit();
+        spans.shrink_to_fit();
+        nulls.shrinkToFit();
+    }
+
     // Gives the storage back too: an emptied list must not keep the memory of its rows.
     void clearRows()
     {
-        std::vector<qint64>().swap(ints);
-        std::vector<double>().swap(reals);
-        std::vector<Span>().swap(spans);
+        decltype(ints)().swap(ints);
+        decltype(reals)().swap(reals);
+        decltype(spans)().swap(spans);
         std::vector<char16_t>().swap(textPool);
         std::vector<char>().swap(bytePool);
-        std::vector<quint8>().swap(nulls);
+        nulls.release();
         source.clear();
         eightBit = nullptr;
     }
@@ -165,14 +265,14 @@ struct ClientDataSet::Column {
     {
         spans[row] = poolSpan(textPool.size(), len, def.name);
         textPool.insert(textPool.end(), data, data + len);
-        nulls[row] = 0;
+        nulls.set(row, false);
     }
 
     void setBytes(size_t row, const char *data, size_t len)
     {
         spans[row] = poolSpan(bytePool.size(), len, def.name);
         bytePool.insert(bytePool.end(), data, data + len);
-        nulls[row] = 0;
+        nulls.set(row, false);
     }
 
     void setInt(size_t row, qint64 v)
@@ -191,7 +291,7 @@ struct ClientDataSet::Column {
             break;
         }
         }
-        nulls[row] = 0;
+        nulls.set(row, false);
     }
 
     void setReal(size_t row, double v)
@@ -215,7 +315,7 @@ struct ClientDataSet::Column {
         case Storage::Bytes:
             throw DataSetError(QStringLiteral("Field %1 does not take a number").arg(def.name));
         }
-        nulls[row] = 0;
+        nulls.set(row, false);
     }
 
     QString text(size_t row) const
@@ -281,7 +381,7 @@ struct ClientDataSet::Column {
     void setVariant(size_t row, const QVariant &v)
     {
         if (!v.isValid() || v.isNull()) {
-            nulls[row] = 1;
+            nulls.set(row, true);
             return;
         }
         switch (storage) {
@@ -330,7 +430,7 @@ struct ClientDataSet::Column {
             break;
         }
         }
-        nulls[row] = 0;
+        nulls.set(row, false);
     }
 };
 
@@ -818,7 +918,7 @@ size_t ClientDataSet::storageBytes() const
     for (const auto &c : m_columns) {
         total += c->ints.capacity() * sizeof(qint64) + c->reals.capacity() * sizeof(double)
                  + c->spans.capacity() * sizeof(Column::Span) + c->textPool.capacity() * sizeof(char16_t)
-                 + c->bytePool.capacity() + c->nulls.capacity();
+                 + c->bytePool.capacity() + c->nulls.capacityBytes();
         if (!c->source.isNull() && std::find(sources.begin(), sources.end(), c->source.constData()) == sources.end()) {
             sources.push_back(c->source.constData());
             total += static_cast<size_t>(c->source.size());
@@ -1039,7 +1139,7 @@ void ClientDataSet::Loader::null(int col)
     if (c.filled() == static_cast<size_t>(m_rows))
         c.appendNullValue();
     else
-        c.nulls[slot(c)] = 1;
+        c.nulls.set(slot(c), true);
 }
 
 void ClientDataSet::Loader::integer(int col, qint64 v)
@@ -1181,6 +1281,90 @@ void ClientDataSet::Loader::appendRow(const Value *values, int count)
         closeRow(); // every column has its value
     else
         endRow();
+}
+
+// Spans written by a decoder are the column's own.
+static_assert(sizeof(ClientDataSet::Column::Span) == sizeof(ClientDataSet::Loader::SourceSpan)
+              && std::is_trivially_copyable_v<ClientDataSet::Column::Span>);
+static_assert(ClientDataSet::Column::SourceUtf16LE == 1 && ClientDataSet::Column::SourceEightBit == 2
+              && ClientDataSet::Column::kMaxSpanLength == ClientDataSet::Loader::kMaxSourceSpanLength);
+
+bool ClientDataSet::Loader::takeColumns(const char *source, size_t sourceSize, size_t rows, Target *targets)
+{
+    if (!m_fieldsSet || m_inRow || m_rows != 0 || m_lentRows != 0 || m_columns.size() != static_cast<size_t>(m_columnCount)
+        || rows > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return false;
+    // m_sourceSize is 0 for a source too large for the spans' offsets
+    const bool spans = m_sourceSize != 0 && m_eightBit && source == m_source.constData() && sourceSize == m_sourceSize;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        Column &c = *m_columns[i];
+        Target &t = targets[i];
+        c.nulls.resize(0);
+        c.nulls.resize(rows);
+        t.nulls = c.nulls.words();
+        switch (c.storage) {
+        case Column::Storage::Int:
+            c.ints.resize(rows);
+            t = {Target::Form::Integer, c.ints.data(), t.nulls};
+            break;
+        case Column::Storage::Real:
+            c.reals.resize(rows);
+            t = {Target::Form::Real, c.reals.data(), t.nulls};
+            break;
+        case Column::Storage::Text:
+            if (spans) {
+                c.spans.resize(rows);
+                t = {Target::Form::SourceSpan, c.spans.data(), t.nulls};
+                c.source = m_source;
+                c.eightBit = m_eightBit;
+                break;
+            }
+            [[fallthrough]];
+        case Column::Storage::Bytes:
+            c.spans.assign(rows, Column::Span{}); // set through setValue, nulls included
+            break;
+        }
+    }
+    m_lentRows = rows;
+    m_flagRows = rows;
+    return true;
+}
+
+void ClientDataSet::Loader::setValue(size_t row, int col, const Value &v)
+{
+    if (row >= m_lentRows)
+        throw DataSetError(QStringLiteral("Row %1 outside the rows loaded").arg(row));
+    // the per-value calls at that row: its storage is there, so they set it in place
+    const int next = m_rows;
+    m_rows = static_cast<int>(row);
+    m_inRow = true;
+    try {
+        appendValue(col, v);
+    } catch (...) {
+        m_rows = next;
+        m_inRow = false;
+        throw;
+    }
+    m_rows = next;
+    m_inRow = false;
+}
+
+void ClientDataSet::Loader::endColumns(size_t rows, size_t spanBytes)
+{
+    if (rows > m_lentRows)
+        throw DataSetError(QStringLiteral("More rows than were lent"));
+    // fewer rows than room (rows of other versions left out): the rest goes back
+    const bool shrink = rows < m_lentRows / 2;
+    for (auto &c : m_columns) {
+        c->resizeValues(rows);
+        c->nulls.resize(rows);
+        if (shrink)
+            c->shrinkToFit();
+    }
+    m_rows = static_cast<int>(rows);
+    m_flagRows = rows;
+    m_lentRows = 0;
+    m_refBytes += spanBytes;
 }
 
 void ClientDataSet::Loader::bytes(int col, const char *data, size_t len)

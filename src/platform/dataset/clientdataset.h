@@ -234,6 +234,31 @@ public:
     // columns get a copy. When such values make up less than half of the source, finish()
     // copies them out so that a mostly binary source is not kept alive for them.
     void setTextSource(const QByteArray &source, const char16_t *eightBitTable);
+
+    // Whole columns written in place by a decoder instead of values or rows: the columns'
+    // storage lent for `rows` rows. Row r's value goes to values[r] (qint64, double or
+    // SourceSpan), its null flag to bit r % 64 of nulls[r / 64] (a null value is also 0).
+    struct Target {
+        enum class Form : quint8 { None, Integer, Real, SourceSpan };
+        Form form = Form::None; // None: every value through setValue
+        void *values = nullptr;
+        quint64 *nulls = nullptr; // zero when lent
+    };
+    // Text kept in the setTextSource bytes: offset, and length in bytes << 2 | 1 for UTF-16LE,
+    // 2 for 8-bit characters.
+    struct SourceSpan {
+        quint32 offset;
+        quint32 packed;
+    };
+    static constexpr size_t kMaxSourceSpanLength = (size_t(1) << 30) - 1;
+    // Fills one target per loaded column; false (nothing lent) when values or rows came
+    // already or prescribed extra fields need filling. Text columns take spans only when
+    // `source` is the setTextSource bytes.
+    bool takeColumns(const char *source, size_t sourceSize, size_t rows, Target *targets);
+    // A value a target does not hold, set at its row (within the rows lent).
+    void setValue(size_t row, int col, const Value &v);
+    // The rows written, and the source bytes their spans cover.
+    void endColumns(size_t rows, size_t spanBytes);
     // Makes the loaded data the dataset's content (open, cursor on the first row).
     void finish();
 
@@ -258,6 +283,7 @@ private:
     size_t m_sourceSize = 0;
     size_t m_refBytes = 0;
     size_t m_flagRows = 0; // rows every column has null flags for
+    size_t m_lentRows = 0; // rows of column storage lent by takeColumns
     QList<FieldDef> m_defs;
     std::vector<std::unique_ptr<Column>> m_columns; // staged content, swapped in by finish()
 };

@@ -13,6 +13,10 @@
 #include <optional>
 #include <set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dsnap {
 namespace {
 
@@ -39,12 +43,20 @@ T byteswap(T v)
     return out;
 }
 
-// True when UTF-16LE bytes hold a surrogate unit; four units at a time.
+// True when UTF-16LE bytes hold a surrogate unit; eight or four units at a time.
 inline bool hasSurrogate(const std::uint8_t *p, std::size_t n)
 {
     constexpr std::uint64_t kMask = 0xF800F800F800F800ull, kSurrogate = 0xD800D800D800D800ull;
     constexpr std::uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi16(std::int16_t(0xF800)), surrogate = _mm_set1_epi16(std::int16_t(0xD800));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i w = _mm_loadu_si128(static_cast<const __m128i *>(static_cast<const void *>(p + i)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(w, mask), surrogate)) != 0)
+            return true;
+    }
+#endif
     for (; i + 8 <= n; i += 8) {
         std::uint64_t w;
         std::memcpy(&w, p + i, sizeof w);
@@ -58,30 +70,40 @@ inline bool hasSurrogate(const std::uint8_t *p, std::size_t n)
     return false;
 }
 
+[[noreturn, gnu::cold, gnu::noinline]] void truncated(const char *what) { bad(std::string("truncated ") + what); }
+
+// A little-endian integer of the packet, read in one piece.
+template <class T>
+inline T loadLE(const std::uint8_t *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = byteswap(v);
+    return v;
+}
+
 class In {
 public:
     In(const std::uint8_t *p, std::size_t n) : m_p(p), m_n(n) {}
     std::size_t pos() const { return m_i; }
     std::size_t left() const { return m_n - m_i; }
+    const std::uint8_t *data() const { return m_p; }
     void need(std::size_t k, const char *what) const
     {
         if (k > m_n - m_i)
-            bad(std::string("truncated ") + what);
+            truncated(what);
     }
     std::uint8_t u8(const char *what)
     {
         need(1, what);
         return m_p[m_i++];
     }
-    // Little-endian integers of the packet, read in one piece.
     template <class T>
     T le(const char *what)
     {
         need(sizeof(T), what);
-        T v;
-        std::memcpy(&v, m_p + m_i, sizeof v);
-        if constexpr (std::endian::native == std::endian::big)
-            v = byteswap(v);
+        const T v = loadLE<T>(m_p + m_i);
         m_i += sizeof v;
         return v;
     }
@@ -125,6 +147,10 @@ enum class Kind : std::uint8_t {
 };
 
 enum class BlobKind : std::uint8_t { Binary, AnsiMemo, WideMemo, Graphic };
+
+// The common columns written straight into a sink's column targets; the rest go through
+// readValue and place().
+enum class Direct : std::uint8_t { Other, Int32, Float8, Bool16, Timestamp, Utf16Var, AnsiVar };
 
 struct ColumnInfo {
     std::string rawName;
@@ -179,6 +205,11 @@ private:
         return m_buffer.data();
     }
     void readDelivered(const std::vector<ColumnInfo> &cols, const std::uint8_t *flags);
+    void chooseDirect(const std::vector<ColumnInfo> &cols);
+    void readDirect(const std::vector<ColumnInfo> &cols, const std::uint8_t *flags);
+    void place(std::size_t row, int col);
+    void nullAt(std::size_t row, int col);
+    void spanAt(std::size_t row, int col, const std::uint8_t *p, std::size_t n, std::uint32_t form);
 
     // A value goes to the sink at once, or into the current row when the sink takes rows.
     RowValue &slot(int col, RowValue::Kind kind)
@@ -260,6 +291,19 @@ private:
     }
 
     bool m_takesRows = false;
+    // Columns written in place: the sink's targets, the next row, room for rows, span bytes.
+    bool m_direct = false;
+    std::vector<ColumnTarget> m_targets;
+    struct Step {              // how a column of the packet is read into the targets
+        Direct direct = Direct::Other;
+        int prefix = 0;        // length bytes of a varying value
+        int col = -1;          // its target, -1: not delivered
+        void *values = nullptr;
+    };
+    std::vector<Step> m_steps; // per column of the packet
+    std::size_t m_row = 0;
+    std::size_t m_rowRoom = 0;
+    std::size_t m_spanBytes = 0;
     std::vector<RowValue> m_values;  // the row being read, when the sink takes rows
     std::vector<char16_t> m_rowText; // decoded text of that row
 
@@ -546,7 +590,14 @@ std::vector<ColumnInfo> BinaryDecoder::readLevel(std::size_t budget, int depth, 
     putText(col, d, units);
 }
 
-// A date-time as a double of milliseconds since 0001-01-00; 0 is an unset value.
+// A date-time as a double of milliseconds since 0001-01-00 (not 0, an unset value).
+inline std::int64_t timestampMsecs(double d)
+{
+    if (!(d >= double(kMsPerDay) && d <= 3652060.0 * double(kMsPerDay)))
+        bad("timestamp out of range");
+    return std::int64_t(d + 0.5) - kMsPerDay; // whole milliseconds, positive
+}
+
 [[gnu::always_inline]] inline void BinaryDecoder::timestamp(int col, bool out)
 {
     const std::uint64_t bits = m_in.u64("timestamp");
@@ -554,13 +605,10 @@ std::vector<ColumnInfo> BinaryDecoder::readLevel(std::size_t budget, int depth, 
     std::memcpy(&d, &bits, sizeof d);
     if (!out)
         return;
-    if (d == 0) {
+    if (d == 0)
         putNull(col);
-        return;
-    }
-    if (!(d >= double(kMsPerDay) && d <= 3652060.0 * double(kMsPerDay)))
-        bad("timestamp out of range");
-    putDateTime(col, std::int64_t(d + 0.5) - kMsPerDay); // whole milliseconds, positive
+    else
+        putDateTime(col, timestampMsecs(d));
 }
 
 void BinaryDecoder::readValue(const ColumnInfo &c, bool deliver)
@@ -776,6 +824,10 @@ void BinaryDecoder::readRow(const std::vector<ColumnInfo> &cols, bool deliver, i
     const bool out = deliver && current;
     if (out && m_order)
         m_order->status(status);
+    if (out && m_direct) {
+        readDirect(cols, flags);
+        return;
+    }
     if (out && m_takesRows) {
         readDelivered(cols, flags);
         handOverRow();
@@ -856,6 +908,236 @@ void BinaryDecoder::readDelivered(const std::vector<ColumnInfo> &cols, const std
     }
 }
 
+// A sink's storage may hold other types of the same layout (its own integer or span type): it
+// is written bytewise.
+template <class T>
+inline void store(void *values, std::size_t row, const T &v)
+{
+    std::memcpy(static_cast<unsigned char *>(values) + row * sizeof v, &v, sizeof v);
+}
+
+inline void setNullFlag(std::uint64_t *nulls, std::size_t row)
+{
+    std::uint64_t w;
+    std::memcpy(&w, nulls + row / 64, sizeof w);
+    w |= std::uint64_t(1) << (row % 64);
+    std::memcpy(nulls + row / 64, &w, sizeof w);
+}
+
+// Row r's value of a target: zero (null, or a value that goes to the sink's columnValue()).
+inline void storeZero(const ColumnTarget &t, std::size_t row)
+{
+    switch (t.form) {
+    case ColumnTarget::Form::None: break;
+    case ColumnTarget::Form::Integer: store(t.values, row, std::int64_t(0)); break;
+    case ColumnTarget::Form::Real: store(t.values, row, 0.0); break;
+    case ColumnTarget::Form::SourceSpan: store(t.values, row, SourceSpan{}); break;
+    }
+}
+
+void BinaryDecoder::chooseDirect(const std::vector<ColumnInfo> &cols)
+{
+    using Form = ColumnTarget::Form;
+    m_steps.assign(cols.size(), Step{});
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const ColumnInfo &c = cols[i];
+        Step &s = m_steps[i];
+        s.col = c.sinkIndex;
+        if (c.sinkIndex < 0)
+            continue;
+        s.prefix = c.size;
+        s.values = m_targets[std::size_t(c.sinkIndex)].values;
+        const Form f = m_targets[std::size_t(c.sinkIndex)].form;
+        if (c.kind == Kind::Int && c.size == 4 && f == Form::Integer)
+            s.direct = Direct::Int32;
+        else if (c.kind == Kind::Float8 && f == Form::Real)
+            s.direct = Direct::Float8;
+        else if (c.kind == Kind::Bool && c.size == 2 && f == Form::Integer)
+            s.direct = Direct::Bool16;
+        else if (c.kind == Kind::Timestamp && f == Form::Integer)
+            s.direct = Direct::Timestamp;
+        else if (c.kind == Kind::UniVar && f == Form::SourceSpan && std::endian::native == std::endian::little)
+            s.direct = Direct::Utf16Var;
+        else if (c.kind == Kind::AnsiVar && f == Form::SourceSpan)
+            s.direct = Direct::AnsiVar;
+    }
+}
+
+void BinaryDecoder::nullAt(std::size_t row, int col)
+{
+    const ColumnTarget &t = m_targets[std::size_t(col)];
+    if (t.form == ColumnTarget::Form::None) {
+        const RowValue null{};
+        m_sink.columnValue(row, col, null);
+        return;
+    }
+    storeZero(t, row);
+    setNullFlag(t.nulls, row);
+}
+
+inline void BinaryDecoder::spanAt(std::size_t row, int col, const std::uint8_t *p, std::size_t n, std::uint32_t form)
+{
+    store(m_targets[std::size_t(col)].values, row, SourceSpan{std::uint32_t(p - m_in.data()), std::uint32_t(n << 2) | form});
+    m_spanBytes += n;
+}
+
+// A value read into the row's slot (readValue, text8, text16) goes to its column's target when
+// the target holds it, otherwise to the sink's columnValue().
+void BinaryDecoder::place(std::size_t row, int col)
+{
+    RowValue &v = m_values[std::size_t(col)];
+    const ColumnTarget &t = m_targets[std::size_t(col)];
+    using Form = ColumnTarget::Form;
+    switch (v.kind) {
+    case RowValue::Kind::Null:
+        if (t.form != Form::None) {
+            nullAt(row, col);
+            return;
+        }
+        break;
+    case RowValue::Kind::Integer:
+    case RowValue::Kind::Boolean:
+    case RowValue::Kind::DateTime:
+        if (t.form == Form::Integer) {
+            store(t.values, row, v.integer);
+            return;
+        }
+        break;
+    case RowValue::Kind::Real:
+        if (t.form == Form::Real) {
+            store(t.values, row, v.real);
+            return;
+        }
+        break;
+    case RowValue::Kind::Utf16InPlace:
+    case RowValue::Kind::EightBitInPlace:
+        if (t.form == Form::SourceSpan && v.size <= SourceSpan::kMaxLength) {
+            spanAt(row, col, reinterpret_cast<const std::uint8_t *>(v.bytes), v.size,
+                   v.kind == RowValue::Kind::Utf16InPlace ? SourceSpan::kUtf16LE : SourceSpan::kEightBit);
+            return;
+        }
+        break;
+    case RowValue::Kind::Text:
+        v.text = m_rowText.data() + v.integer;
+        break;
+    case RowValue::Kind::Bytes:
+        break;
+    }
+    storeZero(t, row);
+    m_sink.columnValue(row, col, v);
+    m_rowText.clear();
+}
+
+// Bytes of a row read in place through a local cursor (which the bytewise stores cannot
+// touch); throws as In does when they run out.
+[[gnu::always_inline]] inline const std::uint8_t *takeAt(const std::uint8_t *&at, const std::uint8_t *end, std::size_t k,
+                                                         const char *what)
+{
+    if (k > std::size_t(end - at))
+        truncated(what);
+    const std::uint8_t *p = at;
+    at += k;
+    return p;
+}
+
+template <class T>
+[[gnu::always_inline]] inline T readAt(const std::uint8_t *&at, const std::uint8_t *end, const char *what)
+{
+    return loadLE<T>(takeAt(at, end, sizeof(T), what));
+}
+
+// The length prefix of a varying value (1, 2 or 4 bytes).
+[[gnu::always_inline]] inline std::size_t lengthAt(const std::uint8_t *&at, const std::uint8_t *end, int prefix)
+{
+    if (prefix == 1)
+        return readAt<std::uint8_t>(at, end, "string length");
+    if (prefix == 2)
+        return readAt<std::uint16_t>(at, end, "string length");
+    return readAt<std::uint32_t>(at, end, "string length");
+}
+
+// A row written straight into the sink's column targets.
+void BinaryDecoder::readDirect(const std::vector<ColumnInfo> &cols, const std::uint8_t *flags)
+{
+    const std::size_t row = m_row;
+    if (row >= m_rowRoom)
+        bad("more rows than the packet has room for");
+    const Step *const steps = m_steps.data();
+    const std::size_t count = m_steps.size();
+    const std::uint8_t *const base = m_in.data();
+    const std::uint8_t *const end = base + m_in.pos() + m_in.left();
+    const std::uint8_t *at = base + m_in.pos();
+    std::size_t spanBytes = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Step &step = steps[i];
+        const int bits = (flags[i / 4] >> (2 * (i % 4))) & 3;
+        const int col = step.col;
+        if (bits != 0) {
+            // NULL or "not changed" (a value this packet does not carry)
+            if (col >= 0)
+                nullAt(row, col);
+            continue;
+        }
+        void *const values = step.values;
+        switch (step.direct) {
+        case Direct::Int32:
+            store(values, row, std::int64_t(std::int32_t(readAt<std::uint32_t>(at, end, "integer"))));
+            continue;
+        case Direct::Float8:
+            store(values, row, readAt<std::uint64_t>(at, end, "float")); // the double's bits
+            continue;
+        case Direct::Bool16:
+            store(values, row, std::int64_t(readAt<std::uint16_t>(at, end, "Boolean") != 0));
+            continue;
+        case Direct::Timestamp: {
+            const std::uint64_t b = readAt<std::uint64_t>(at, end, "timestamp");
+            double d;
+            std::memcpy(&d, &b, sizeof d);
+            if (d == 0)
+                nullAt(row, col);
+            else
+                store(values, row, timestampMsecs(d));
+            continue;
+        }
+        case Direct::Utf16Var: {
+            const std::size_t n = lengthAt(at, end, step.prefix);
+            const std::uint8_t *p = takeAt(at, end, n, "string");
+            if (n % 2 == 0 && n <= SourceSpan::kMaxLength && (n == 0 || (p[n - 1] | p[n - 2]) != 0) && !hasSurrogate(p, n)) {
+                store(values, row, SourceSpan{std::uint32_t(p - base), std::uint32_t(n << 2) | SourceSpan::kUtf16LE});
+                spanBytes += n;
+                continue;
+            }
+            text16(col, p, n);
+            break;
+        }
+        case Direct::AnsiVar: {
+            std::size_t n = lengthAt(at, end, step.prefix);
+            const std::uint8_t *p = takeAt(at, end, n, "string");
+            while (n > 0 && p[n - 1] == 0)
+                --n;
+            if (n <= SourceSpan::kMaxLength) {
+                store(values, row, SourceSpan{std::uint32_t(p - base), std::uint32_t(n << 2) | SourceSpan::kEightBit});
+                spanBytes += n;
+                continue;
+            }
+            text8(col, p, n);
+            break;
+        }
+        case Direct::Other:
+            m_in.seek(std::size_t(at - base));
+            readValue(cols[i], col >= 0);
+            at = base + m_in.pos();
+            if (col < 0)
+                continue;
+            break;
+        }
+        place(row, col);
+    }
+    m_in.seek(std::size_t(at - base));
+    m_spanBytes += spanBytes;
+    m_row = row + 1;
+}
+
 void BinaryDecoder::run()
 {
     if (m_in.left() > m_o.limits.maxPacketBytes)
@@ -925,16 +1207,29 @@ void BinaryDecoder::run()
         m_order.emplace(std::move(m_changeLog));
         m_order->rows().setColumns(out);
         m_out = &m_order->rows();
-    } else {
-        m_takesRows = m_sink.takesRows();
     }
     m_values.assign(out.size(), RowValue{});
+    // every row takes at least its status and flags, so no more rows than this can follow
     const std::size_t minRow = 1 + (cols.size() + 3) / 4;
-    m_out->reserve(std::min<std::size_t>(rowCount, m_in.left() / minRow));
+    const std::size_t rowRoom = std::min<std::size_t>(rowCount, m_in.left() / minRow);
+    if (!m_order) {
+        m_targets.assign(out.size(), ColumnTarget{});
+        m_direct = m_sink.takeColumns(std::string_view(reinterpret_cast<const char *>(m_in.data()), m_in.pos() + m_in.left()),
+                                      rowRoom, m_targets.data());
+        m_takesRows = m_direct || m_sink.takesRows();
+    }
+    if (m_direct) {
+        m_rowRoom = rowRoom;
+        chooseDirect(cols);
+    } else {
+        m_out->reserve(rowRoom);
+    }
     for (std::uint32_t r = 0; r < rowCount; ++r)
         readRow(cols, true, 0);
     if (m_in.left() != 0)
         bad(std::to_string(m_in.left()) + " bytes after the last row");
+    if (m_direct)
+        m_sink.endColumns(m_row, m_spanBytes);
     if (m_order)
         m_order->deliver(m_sink);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -69,6 +70,25 @@ struct RowValue {
     };
 };
 
+// Text a sink keeps in the decoded bytes (ColumnTarget::Form::SourceSpan): the offset from
+// their start, and the length in bytes << 2 | the form (UTF-16LE or the code page's 8-bit
+// characters).
+struct SourceSpan {
+    static constexpr std::uint32_t kUtf16LE = 1, kEightBit = 2;
+    static constexpr std::size_t kMaxLength = (std::size_t(1) << 30) - 1;
+    std::uint32_t offset = 0;
+    std::uint32_t packed = 0;
+};
+
+// Storage a sink lends the decoder for one column (RowSink::takeColumns): row r's value goes
+// to values[r], its null flag to bit r % 64 of nulls[r / 64] (a null value is also 0 there).
+struct ColumnTarget {
+    enum class Form : std::uint8_t { None, Integer, Real, SourceSpan };
+    Form form = Form::None;        // None: every value of the column comes through columnValue()
+    void *values = nullptr;        // std::int64_t, double or SourceSpan per row
+    std::uint64_t *nulls = nullptr; // zero when lent
+};
+
 // Receives a decoded table column set first, then row by row.
 class RowSink {
 public:
@@ -91,6 +111,31 @@ public:
     {
         (void)values;
         (void)count;
+    }
+    // Whole columns written in place instead of rows; asked first, once, after setColumns, by
+    // the decoders that can (the binary packet decoder, when rows come in packet order).
+    // `bytes` are the decoded bytes (SourceSpan offsets count from their start); at most
+    // `rows` rows follow. A sink that takes them fills one target per column, with room for
+    // `rows` rows, and returns true. A value its target cannot hold comes through columnValue()
+    // (also a text that needs repair); endColumns gives the rows delivered and the bytes the
+    // written spans cover.
+    virtual bool takeColumns(std::string_view bytes, std::size_t rows, ColumnTarget *targets)
+    {
+        (void)bytes;
+        (void)rows;
+        (void)targets;
+        return false;
+    }
+    virtual void columnValue(std::size_t row, int col, const RowValue &value)
+    {
+        (void)row;
+        (void)col;
+        (void)value;
+    }
+    virtual void endColumns(std::size_t rows, std::size_t spanBytes)
+    {
+        (void)rows;
+        (void)spanBytes;
     }
 };
 

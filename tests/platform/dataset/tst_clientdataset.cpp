@@ -230,8 +230,8 @@ private Q_SLOTS:
         QCOMPARE(ds.RecordCount(), kRows);
         QCOMPARE(ds.FieldByName(QStringLiteral("ADI")).AsString(), QStringLiteral("Fren balatası ön takım"));
         const size_t loaded = ds.storageBytes();
-        // the text stays in the loaded bytes, counted once; 8 bytes a value (number or span), 1 a null flag
-        QVERIFY(loaded >= size_t(source.size()) + size_t(kRows) * (4 * 8 + 4));
+        // the text stays in the loaded bytes, counted once; 8 bytes a value (number or span), a bit a null flag
+        QVERIFY(loaded >= size_t(source.size()) + size_t(kRows) * 4 * 8 + size_t(kRows) * 4 / 8);
         QVERIFY(loaded < size_t(source.size()) + size_t(kRows) * 64);
         QVERIFY(!source.isDetached()); // shared with the dataset
 
@@ -259,6 +259,50 @@ private Q_SLOTS:
             QVERIFY(ds.storageBytes() < loaded / 1000);
         }
         QVERIFY(source.isDetached());
+    }
+
+    // Null flags stay with their rows when a row before them goes, across 64-row words.
+    void nullsFollowDeletedRow_data()
+    {
+        QTest::addColumn<int>("deleted");
+        for (int row : {0, 1, 63, 64, 65, 127, 128, 149})
+            QTest::newRow(qPrintable(QString::number(row))) << row;
+    }
+    void nullsFollowDeletedRow()
+    {
+        QFETCH(int, deleted);
+        constexpr int kRows = 150;
+        const auto isNullRow = [](int r) { return r % 3 == 0 || r % 7 == 0; };
+        ClientDataSet ds;
+        auto loader = ds.beginLoad(ClientDataSet::LoadMode::ReplaceFields);
+        loader->setFields({{QStringLiteral("NO"), FieldType::Int32, 0, false}});
+        for (int r = 0; r < kRows; ++r) {
+            loader->beginRow();
+            if (isNullRow(r))
+                loader->null(0);
+            else
+                loader->integer(0, r);
+            loader->endRow();
+        }
+        loader->finish();
+        ds.MoveTo(deleted);
+        ds.Delete();
+        QCOMPARE(ds.RecordCount(), kRows - 1);
+        for (int r = 0; r < kRows - 1; ++r) {
+            const int was = r < deleted ? r : r + 1;
+            QCOMPARE(ds.isNull(r, 0), isNullRow(was));
+            if (!isNullRow(was))
+                QCOMPARE(ds.value(r, 0).toInt(), was);
+        }
+        // rows added after it: a value, then a null
+        ds.Append();
+        ds.FieldByName(QStringLiteral("NO")).SetAsInteger(1000);
+        ds.Post();
+        ds.Append();
+        ds.Post();
+        QVERIFY(!ds.isNull(kRows - 1, 0));
+        QVERIFY(ds.isNull(kRows, 0));
+        QCOMPARE(ds.value(kRows - 1, 0).toInt(), 1000);
     }
 
     void modelSurvivesDataSetDestruction()

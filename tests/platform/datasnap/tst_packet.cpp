@@ -2,6 +2,8 @@
 #include "platform/datasnap/error.h"
 #include "platform/datasnap/packet.h"
 
+#include "fuzz/packetroundtrip.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -151,6 +153,10 @@ void TestPacket::fixtures()
             }
             QVERIFY2(b == x, qPrintable(QStringLiteral("row %1 column %2").arg(r).arg(QString::fromStdString(fromBin.columns[c].name))));
         }
+    // Whole columns written in place (text as spans, the rest one by one) give the same table.
+    ColumnTableBuilder columns(PacketOptions{}.codePage);
+    decodeBinaryPacket(bin, columns);
+    QVERIFY(sameTable(columns.take(), fromBin));
     // Our writers keep everything the readers found.
     QVERIFY(readPacket(writePacket(fromBin)) == fromBin);
     QVERIFY(readPacket(writeXmlPacket(fromBin)) == fromBin);
