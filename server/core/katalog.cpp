@@ -74,7 +74,14 @@ ResultTable fiyatliListe(Store &store, const QString &sql, const QVariantList &p
             markaIsk[m.value(0).toString()] = {m.value(1).toDouble(), m.value(2).toDouble(), m.value(3).toDouble(),
                                                m.value(4).toDouble()};
     }
-    return sorguTablosu(d, stokTablosu(), sql, params, [&](ResultTable &t, int r, const QSqlQuery &q) {
+    ResultTable tablo = stokTablosu();
+    // The priced columns' places, looked up once rather than by name in every row.
+    const auto yer = [&](const char *ad) { return tablo.indexOf(QString::fromLatin1(ad)); };
+    const int cK = yer("K"), cFiyat = yer("FIYAT"), cListe = yer("LISTEFIYAT1"), cKampanya = yer("KAMPFIYAT"),
+              cEski = yer("ESKIFIYAT"), cNet = yer("NETFIYAT"), cKdvDahil = yer("KDVDAHIL"), cKdv = yer("KDV"),
+              cYazi = yer("INDIRIMYAZI"), cIndirim = yer("INDIRIM"), cInd1 = yer("IND1"), cKalan = yer("KALAN"),
+              cAlinan = yer("ALINANSIPARIS"), cVerilen = yer("VERILENSIPARIS");
+    return sorguTablosu(d, std::move(tablo), sql, params, [&](ResultTable &t, int r, const QSqlQuery &q) {
         for (int i = 0; i < kKopyalananKolon; ++i)
             t.set(r, i, q.value(i));
         const double kalan = q.value(25).toDouble();
@@ -89,26 +96,21 @@ ResultTable fiyatliListe(Store &store, const QString &sql, const QVariantList &p
         const Iskontolar &isk = mi != markaIsk.end() ? mi->second : cariIsk;
         const double kdv = q.value(21).toDouble();
         const StokFiyati f = fiyatHesapla(liste, q.value(24).toDouble(), kampanyaVar, isk, kdv);
-        t.set(r, QStringLiteral("K"), f.k);
-        t.set(r, QStringLiteral("FIYAT"), f.fiyat);
-        t.set(r, QStringLiteral("LISTEFIYAT1"), f.liste);
-        t.set(r, QStringLiteral("KAMPFIYAT"), f.kampanya);
-        t.set(r, QStringLiteral("ESKIFIYAT"), f.liste);
-        t.set(r, QStringLiteral("NETFIYAT"), f.net);
-        t.set(r, QStringLiteral("KDVDAHIL"), f.kdvDahil);
-        t.set(r, QStringLiteral("KDV"), int(std::lround(kdv)));
-        t.set(r, QStringLiteral("INDIRIMYAZI"), f.yazi);
-        t.set(r, QStringLiteral("INDIRIM"), f.indirim);
+        t.set(r, cK, f.k);
+        t.set(r, cFiyat, f.fiyat);
+        t.set(r, cListe, f.liste);
+        t.set(r, cKampanya, f.kampanya);
+        t.set(r, cEski, f.liste);
+        t.set(r, cNet, f.net);
+        t.set(r, cKdvDahil, f.kdvDahil);
+        t.set(r, cKdv, int(std::lround(kdv)));
+        t.set(r, cYazi, f.yazi);
+        t.set(r, cIndirim, f.indirim);
         for (int i = 0; i < 4; ++i)
-            t.set(r, QStringLiteral("IND%1").arg(i + 1), f.isk[size_t(i)]);
-        if (miktarlar) {
-            t.set(r, QStringLiteral("KALAN"), kalan);
-            t.set(r, QStringLiteral("ALINANSIPARIS"), q.value(29));
-            t.set(r, QStringLiteral("VERILENSIPARIS"), q.value(26));
-        } else {
-            for (const char *ad : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
-                t.set(r, QString::fromLatin1(ad), 0.0);
-        }
+            t.set(r, cInd1 + i, f.isk[size_t(i)]); // IND1-IND4 side by side
+        t.set(r, cKalan, miktarlar ? QVariant(kalan) : QVariant(0.0));
+        t.set(r, cAlinan, miktarlar ? q.value(29) : QVariant(0.0));
+        t.set(r, cVerilen, miktarlar ? q.value(26) : QVariant(0.0));
     });
 }
 
