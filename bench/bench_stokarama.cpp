@@ -42,6 +42,8 @@ struct Katalog {
         server::bilgisayarKaydet(*store, QStringLiteral("PC-BENCH"), k.adi);
         methods = std::make_unique<server::TServerMethods1>(*store);
         oturum = methods->BuyukGetir(QStringLiteral("PC-BENCH"));
+        // Both queries then read the database file, not pages the load left in the write-ahead log.
+        server::run(d, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {});
 
         // What a user types that the catalogue decides: a part's barcode, and the first two
         // groups of an OEM number written with blanks.
@@ -92,19 +94,16 @@ void BM_StokAraGetir(benchmark::State &state)
 void BM_ciplakSorgu(benchmark::State &state)
 {
     Katalog &k = katalog();
-    QStringList parts;
+    // The method's own condition: a word with separators is also looked for without them.
     QVariantList params;
-    for (const QString &w : server::aramaKelimeleri(arama(int(state.range(0))))) {
-        parts << QStringLiteral("arama LIKE ? ESCAPE '\\'");
-        params << QString(u'%' + server::likeKacis(w) + u'%');
-    }
+    const QString kosul = server::aramaKosulu(QStringLiteral("arama"), arama(int(state.range(0))), params);
     params << 500;
     const QString sql = QStringLiteral("SELECT stokno, kod, adi, marka, model, finishkod, birim, oem1, oem2, oem3, oem4,"
                                        " oemno, ureticikodu, digeradi, anagrup, ozelkod, dpkod, pkod, barkodno, durum,"
                                        " yeni, kdv, fiyat1, fiyat2, kampfiyat, kalan, verilensiparis FROM stoklar"
                                        " WHERE stokno IN (SELECT stokno FROM stoklar WHERE %1)"
                                        " ORDER BY kod, stokno LIMIT ?")
-                            .arg(parts.join(QLatin1String(" AND ")));
+                            .arg(kosul);
     QSqlDatabase d = k.store->db();
     int rows = 0;
     for (auto _ : state) {

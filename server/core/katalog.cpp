@@ -74,7 +74,14 @@ ResultTable fiyatliListe(Store &store, const QString &sql, const QVariantList &p
             markaIsk[m.value(0).toString()] = {m.value(1).toDouble(), m.value(2).toDouble(), m.value(3).toDouble(),
                                                m.value(4).toDouble()};
     }
-    return sorguTablosu(d, stokTablosu(), sql, params, [&](ResultTable &t, int r, const QSqlQuery &q) {
+    ResultTable tablo = stokTablosu();
+    // The priced columns' places, looked up once rather than by name in every row.
+    const auto yer = [&](const char *ad) { return tablo.indexOf(QString::fromLatin1(ad)); };
+    const int cK = yer("K"), cFiyat = yer("FIYAT"), cListe = yer("LISTEFIYAT1"), cKampanya = yer("KAMPFIYAT"),
+              cEski = yer("ESKIFIYAT"), cNet = yer("NETFIYAT"), cKdvDahil = yer("KDVDAHIL"), cKdv = yer("KDV"),
+              cYazi = yer("INDIRIMYAZI"), cIndirim = yer("INDIRIM"), cInd1 = yer("IND1"), cKalan = yer("KALAN"),
+              cAlinan = yer("ALINANSIPARIS"), cVerilen = yer("VERILENSIPARIS");
+    return sorguTablosu(d, std::move(tablo), sql, params, [&](ResultTable &t, int r, const QSqlQuery &q) {
         for (int i = 0; i < kKopyalananKolon; ++i)
             t.set(r, i, q.value(i));
         const double kalan = q.value(25).toDouble();
@@ -89,26 +96,21 @@ ResultTable fiyatliListe(Store &store, const QString &sql, const QVariantList &p
         const Iskontolar &isk = mi != markaIsk.end() ? mi->second : cariIsk;
         const double kdv = q.value(21).toDouble();
         const StokFiyati f = fiyatHesapla(liste, q.value(24).toDouble(), kampanyaVar, isk, kdv);
-        t.set(r, QStringLiteral("K"), f.k);
-        t.set(r, QStringLiteral("FIYAT"), f.fiyat);
-        t.set(r, QStringLiteral("LISTEFIYAT1"), f.liste);
-        t.set(r, QStringLiteral("KAMPFIYAT"), f.kampanya);
-        t.set(r, QStringLiteral("ESKIFIYAT"), f.liste);
-        t.set(r, QStringLiteral("NETFIYAT"), f.net);
-        t.set(r, QStringLiteral("KDVDAHIL"), f.kdvDahil);
-        t.set(r, QStringLiteral("KDV"), int(std::lround(kdv)));
-        t.set(r, QStringLiteral("INDIRIMYAZI"), f.yazi);
-        t.set(r, QStringLiteral("INDIRIM"), f.indirim);
+        t.set(r, cK, f.k);
+        t.set(r, cFiyat, f.fiyat);
+        t.set(r, cListe, f.liste);
+        t.set(r, cKampanya, f.kampanya);
+        t.set(r, cEski, f.liste);
+        t.set(r, cNet, f.net);
+        t.set(r, cKdvDahil, f.kdvDahil);
+        t.set(r, cKdv, int(std::lround(kdv)));
+        t.set(r, cYazi, f.yazi);
+        t.set(r, cIndirim, f.indirim);
         for (int i = 0; i < 4; ++i)
-            t.set(r, QStringLiteral("IND%1").arg(i + 1), f.isk[size_t(i)]);
-        if (miktarlar) {
-            t.set(r, QStringLiteral("KALAN"), kalan);
-            t.set(r, QStringLiteral("ALINANSIPARIS"), q.value(29));
-            t.set(r, QStringLiteral("VERILENSIPARIS"), q.value(26));
-        } else {
-            for (const char *ad : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
-                t.set(r, QString::fromLatin1(ad), 0.0);
-        }
+            t.set(r, cInd1 + i, f.isk[size_t(i)]); // IND1-IND4 side by side
+        t.set(r, cKalan, miktarlar ? QVariant(kalan) : QVariant(0.0));
+        t.set(r, cAlinan, miktarlar ? q.value(29) : QVariant(0.0));
+        t.set(r, cVerilen, miktarlar ? q.value(26) : QVariant(0.0));
     });
 }
 
@@ -170,7 +172,7 @@ ResultTable stokAra(Store &store, const QString &kod, const TSonucBilgisi &bilgi
 {
     const erisim::Kullanici u = erisim::kullanici(store, bilgi);
     QVariantList whereParams;
-    QString where = aramaKosulu(QStringLiteral("s.arama"), kod, whereParams);
+    QString where = aramaKosulu(QStringLiteral("a.arama"), kod, whereParams);
     if (whereParams.isEmpty())
         where = QStringLiteral("1=0"); // nothing to look for
     const int limit = std::max(1, store.setting(QStringLiteral("arama_siniri"), QStringLiteral("500")).toInt());
@@ -184,58 +186,79 @@ ResultTable stokAra(Store &store, const QString &kod, const TSonucBilgisi &bilgi
     // name starts with the words; 3 the name holds every word; 4 the words are elsewhere only.
     // Within a rank the parts in stock come first, then by code. The key starts with the folded
     // code and the folded name; a compact code is a whole part of it, which only the part's code
-    // fields can confirm (a one-word brand is a whole part too).
+    // fields can confirm (a one-word brand is a whole part too). The rank is computed from what
+    // the key index holds (on SQLite ix_stoklar_arama_sira: key, state, stock, code), so only the
+    // rows kept by the limit are read whole.
     const QStringList sozcukler = aramaSozcukleri(kod);
     const QString tamKod = sikistir(kod.left(1000));
     const bool kodAranir = !tamKod.isEmpty() && tamKod.size() <= 64;
-    const QString kodDeseni = u"%|" + likeKacis(tamKod) + u"|%";
+    // The name never holds a '|': a word with one ranks nowhere in it.
+    const bool adAranir =
+        !sozcukler.isEmpty() && std::none_of(sozcukler.begin(), sozcukler.end(), [](const QString &w) {
+            return w.contains(u'|');
+        });
+    const bool pg = store.isPostgres();
 
-    const QString ad = store.isPostgres()
-                           ? QStringLiteral("split_part(s.arama, '|', 2)")
-                           : QStringLiteral("CASE WHEN instr(s.arama, '|') = 0 THEN '' ELSE"
-                                            " substr(substr(s.arama, instr(s.arama, '|') + 1) || '|', 1,"
-                                            " instr(substr(s.arama, instr(s.arama, '|') + 1) || '|', '|') - 1) END");
-    // The parameters in the order of the statement: the condition, the key's code, the name, the
-    // code fields.
-    QVariantList params = whereParams;
-    QString anahtardaKod = QStringLiteral("0");
+    // The parameters in the order of the statement: the rank, the condition, the limit, the account.
+    QVariantList params;
+    QStringList siralar;
     if (kodAranir) {
-        anahtardaKod = QStringLiteral("CASE WHEN '|' || a.arama || '|' LIKE ? ESCAPE '\\' THEN 1 ELSE 0 END");
-        params << kodDeseni;
+        // The text is a whole part of the key ("|T|" in "|key|", without building that text),
+        // then confirmed on the code fields.
+        const QString t = likeKacis(tamKod);
+        siralar << QStringLiteral("WHEN (a.arama = ? OR a.arama LIKE ? ESCAPE '\\' OR a.arama LIKE ? ESCAPE '\\'"
+                                  " OR a.arama LIKE ? ESCAPE '\\') AND (SELECT %1 FROM (SELECT %2 AS kodlar FROM"
+                                  " stoklar s WHERE s.stokno = a.stokno) k) LIKE ? ESCAPE '\\' THEN 1")
+                       .arg(katliKodlar(QStringLiteral("k.kodlar")), kodlarTurkceHarfsiz());
+        params << tamKod << QString(t + u"|%") << QString(u"%|" + t) << QString(u"%|" + t + u"|%")
+               << QString(u"%|" + t + u"|%");
     }
-    QString adSirasi = QStringLiteral("4");
-    if (!sozcukler.isEmpty()) {
+    if (adAranir) {
+        const QString bastaki = sozcukler.join(u' ');
         QStringList iceren;
-        params << QString(likeKacis(sozcukler.join(u' ')) + u'%');
-        for (const QString &w : sozcukler) {
-            iceren << QStringLiteral("a.ad LIKE ? ESCAPE '\\'");
-            params << QString(u'%' + likeKacis(w) + u'%');
+        if (pg) {
+            // The name is the key's second part.
+            siralar << QStringLiteral("WHEN split_part(a.arama, '|', 2) LIKE ? ESCAPE '\\' THEN 2");
+            params << QString(likeKacis(bastaki) + u'%');
+            for (const QString &w : sozcukler) {
+                iceren << QStringLiteral("split_part(a.arama, '|', 2) LIKE ? ESCAPE '\\'");
+                params << QString(u'%' + likeKacis(w) + u'%');
+            }
+        } else {
+            // The name starts after the key's first '|' and ends at the next. Cutting it out costs
+            // more than the scan, so: the text right after the first '|' is the words; a word's
+            // first place in the key is after that '|' with no other '|' before its end. A word
+            // found first in the code part is looked for in the cut-out name.
+            const QString ad = QStringLiteral("substr(substr(a.arama, instr(a.arama, '|') + 1) || '|', 1,"
+                                              " instr(substr(a.arama, instr(a.arama, '|') + 1) || '|', '|') - 1)");
+            siralar << QStringLiteral("WHEN instr(a.arama, '|') = 0 THEN 4");
+            siralar << QStringLiteral("WHEN substr(a.arama, instr(a.arama, '|') + 1, length(?)) = ? THEN 2");
+            params << bastaki << bastaki;
+            for (const QString &w : sozcukler) {
+                iceren << QStringLiteral("CASE WHEN instr(a.arama, ?) = 0 THEN 0"
+                                         " WHEN instr(a.arama, ?) > instr(a.arama, '|') THEN instr(substr(a.arama,"
+                                         " instr(a.arama, '|') + 1, instr(a.arama, ?) + length(?) - 1 - instr(a.arama,"
+                                         " '|')), '|') = 0 ELSE %1 LIKE ? ESCAPE '\\' END")
+                              .arg(ad);
+                params << w << w << w << w << QString(u'%' + likeKacis(w) + u'%');
+            }
         }
-        adSirasi = QStringLiteral("CASE WHEN a.ad LIKE ? ESCAPE '\\' THEN 2 WHEN %1 THEN 3 ELSE 4 END")
-                       .arg(iceren.join(QLatin1String(" AND ")));
+        siralar << QStringLiteral("WHEN %1 THEN 3").arg(iceren.join(QLatin1String(" AND ")));
     }
-    // The code fields are read only for a row whose key holds the text as a whole part.
-    QString sira = QStringLiteral("p.adsira");
-    if (kodAranir) {
-        sira = QStringLiteral("CASE WHEN p.kp = 0 THEN p.adsira WHEN (SELECT %1 FROM (SELECT %2 AS kodlar FROM stoklar s"
-                              " WHERE s.stokno = p.stokno) k) LIKE ? ESCAPE '\\' THEN 1 ELSE p.adsira END")
-                   .arg(katliKodlar(QStringLiteral("k.kodlar")), kodlarTurkceHarfsiz());
-        params << kodDeseni;
-    }
+    params += whereParams;
     params << limit << carino;
+    const QString sira = siralar.isEmpty() ? QStringLiteral("4")
+                                           : QStringLiteral("CASE %1 ELSE 4 END").arg(siralar.join(u' '));
 
     const QString sql =
         QStringLiteral(
-            "WITH aday AS (SELECT s.stokno, s.arama, %1 AS ad FROM stoklar s WHERE %2),"
-            " puan AS (SELECT a.stokno, %3 AS kp, %4 AS adsira FROM aday a),"
-            " secilen AS (SELECT p.stokno, %5 AS sira,"
-            "   CASE WHEN (s.durum >= 2 AND s.durum <= 5) OR s.kalan <= 0 THEN 1 ELSE 0 END AS yok, s.kod"
-            "   FROM puan p JOIN stoklar s ON s.stokno = p.stokno ORDER BY sira, yok, s.kod, s.stokno LIMIT ?)"
-            " SELECT %6 FROM secilen x JOIN stoklar s ON s.stokno = x.stokno"
+            "WITH secilen AS (SELECT a.stokno, %1 AS sira,"
+            "   CASE WHEN (a.durum >= 2 AND a.durum <= 5) OR a.kalan <= 0 THEN 1 ELSE 0 END AS yok, a.kod"
+            "   FROM stoklar a WHERE %2 ORDER BY sira, yok, a.kod, a.stokno LIMIT ?)"
+            " SELECT %3 FROM secilen x JOIN stoklar s ON s.stokno = x.stokno"
             " LEFT JOIN cari_fiyatlari cf ON cf.carino = ? AND cf.stokno = s.stokno"
             " ORDER BY x.sira, x.yok, x.kod, x.stokno")
-            .arg(ad, where, anahtardaKod, adSirasi, sira,
-                 QString::fromLatin1(kStokKolonlari).arg(QLatin1String(kSiparisAcik)));
+            .arg(sira, where, QString::fromLatin1(kStokKolonlari).arg(QLatin1String(kSiparisAcik)));
     return fiyatliListe(store, sql, params, carino, u.musteriTipi != 4, u.temsilci());
 }
 

@@ -222,6 +222,11 @@ const std::vector<std::vector<const char *>> &migrations()
             // A mail never carries a password; earlier ones got the user's own from the card.
             "UPDATE giden_kutusu SET sifre = '' WHERE tur = 'mail'",
         },
+        {
+            // The search ranks its matches from this index alone: the key, what the stock state
+            // is made of and the code. ix_stoklar_arama stays the narrowest for a bare scan.
+            "%SQLITE% CREATE INDEX ix_stoklar_arama_sira ON stoklar (arama, durum, kalan, kod)",
+        },
     };
     return list;
 }

@@ -98,6 +98,7 @@ private Q_SLOTS:
         QTest::newRow("name starts with the words") << QStringLiteral("fren diski ön") << QString() << 0 << 2 << false;
         QTest::newRow("name holds the words") << QStringLiteral("ön fren") << QString() << 0 << 3 << false;
         QTest::newRow("turkish letters folded") << QStringLiteral("YAG FILTRESI") << QString() << 0 << 2 << false;
+        QTest::newRow("two words, other order") << QStringLiteral("DISKI FREN") << QString() << 0 << 3 << false;
         // A one-word brand is a whole part of the search key, yet no code.
         QTest::newRow("brand only") << QStringLiteral("koltek") << QString() << 0 << 4 << false;
         QTest::newRow("two-word brand") << QStringLiteral("marmara oto") << QString() << 0 << 4 << false;
@@ -193,6 +194,11 @@ private Q_SLOTS:
                                                  << QStringList{QStringLiteral("RT-100"), QStringLiteral("RT-1001")};
         QTest::newRow("two words, name order") << QStringLiteral("rotil sol") << 500
                                                << QStringList{QStringLiteral("RT-100"), QStringLiteral("XX-1")};
+        // Found first in the code, the letter is looked for in the name itself.
+        QTest::newRow("letter in codes and names")
+            << QStringLiteral("r") << 500
+            << QStringList{QStringLiteral("RT-1001"), QStringLiteral("RT-101"), QStringLiteral("RT-100"),
+                           QStringLiteral("ROTIL"), QStringLiteral("XX-1"), QStringLiteral("ZR-1")};
     }
     void kucukKatalog()
     {
