@@ -172,6 +172,8 @@ struct Veritabani {
                                    " s.stokno % 2, '2026-12-01T10:00:00' FROM stoklar s, cariler c WHERE c.carino = ?"
                                    " AND s.stokno <> ? ORDER BY s.stokno LIMIT ?"),
                     {carino, resimliStok, kSepetSatiri});
+        // the server and the bare queries read the database file, not the load's log
+        server::run(d, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {});
     }
 };
 
@@ -482,8 +484,10 @@ void tabanPaket(benchmark::State &state, const QByteArray &paket)
 void BM_Taban_Ara_SQL(benchmark::State &state)
 {
     QSqlDatabase d = g_veri->store->db();
+    QVariantList params;
+    const QString sql = bench::ciplakAramaSorgusu(kArama, params);
     for (auto _ : state)
-        benchmark::DoNotOptimize(bench::ciplakArama(d, kArama));
+        benchmark::DoNotOptimize(bench::ciplakArama(d, sql, params));
 }
 void BM_Taban_Ara_Ag(benchmark::State &state) { tabanAg(state, kayitlar().ara); }
 void BM_Taban_Ara_Cozum(benchmark::State &state) { tabanPaket(state, kayitlar().araPaketi); }

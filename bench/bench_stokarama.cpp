@@ -8,6 +8,8 @@
 #include "core/turkish.h"
 #include "core/yonetim.h"
 
+#include "bench/ciplaksorgu.h"
+
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -94,27 +96,12 @@ void BM_StokAraGetir(benchmark::State &state)
 void BM_ciplakSorgu(benchmark::State &state)
 {
     Katalog &k = katalog();
-    // The method's own condition: a word with separators is also looked for without them.
     QVariantList params;
-    const QString kosul = server::aramaKosulu(QStringLiteral("arama"), arama(int(state.range(0))), params);
-    params << 500;
-    const QString sql = QStringLiteral("SELECT stokno, kod, adi, marka, model, finishkod, birim, oem1, oem2, oem3, oem4,"
-                                       " oemno, ureticikodu, digeradi, anagrup, ozelkod, dpkod, pkod, barkodno, durum,"
-                                       " yeni, kdv, fiyat1, fiyat2, kampfiyat, kalan, verilensiparis FROM stoklar"
-                                       " WHERE stokno IN (SELECT stokno FROM stoklar WHERE %1)"
-                                       " ORDER BY kod, stokno LIMIT ?")
-                            .arg(kosul);
+    const QString sql = bench::ciplakAramaSorgusu(arama(int(state.range(0))), params);
     QSqlDatabase d = k.store->db();
     int rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q = server::run(d, sql, params);
-        rows = 0;
-        while (q.next()) {
-            for (int i = 0; i < 27; ++i)
-                benchmark::DoNotOptimize(q.value(i));
-            ++rows;
-        }
-    }
+    for (auto _ : state)
+        rows = bench::ciplakArama(d, sql, params);
     state.SetLabel(arama(int(state.range(0))).toStdString() + ", rows " + std::to_string(rows));
 }
 

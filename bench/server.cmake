@@ -2,7 +2,7 @@
 find_package(benchmark REQUIRED)
 add_executable(bench_stokarama ${CMAKE_CURRENT_LIST_DIR}/bench_stokarama.cpp)
 target_link_libraries(bench_stokarama PRIVATE kolvex_options kolvex_server_core benchmark::benchmark)
-target_include_directories(bench_stokarama PRIVATE ${PROJECT_SOURCE_DIR}/server)
+target_include_directories(bench_stokarama PRIVATE ${PROJECT_SOURCE_DIR}/server ${PROJECT_SOURCE_DIR})
 kolvex_strict_strings(bench_stokarama)
 add_executable(bench_sunucuyuku ${CMAKE_CURRENT_LIST_DIR}/bench_sunucuyuku.cpp)
 target_link_libraries(bench_sunucuyuku PRIVATE kolvex_options kolvex_server_core kolvex_remote benchmark::benchmark)

@@ -215,9 +215,13 @@ QString programFamily()
     // Only a Tahoma the font system knows: the stand-in Tahoma file of the compatibility layer
     // draws "İ" without its dot at some sizes, so it is not loaded by hand. Verdana and the
     // Vera family are Tahoma's closest relatives among common free fonts.
-    return resolveFamily({QStringLiteral("Tahoma"), QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"),
-                          QStringLiteral("Bitstream Vera Sans"), QStringLiteral("Noto Sans"),
-                          QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    // Resolved once: asking the font system for a family it lacks costs a font match, and every
+    // window asks for its fonts many times while it is built.
+    static const QString family =
+        resolveFamily({QStringLiteral("Tahoma"), QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"),
+                       QStringLiteral("Bitstream Vera Sans"), QStringLiteral("Noto Sans"),
+                       QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    return family;
 }
 
 namespace {
@@ -248,10 +252,10 @@ QFont programFontPx(int pixelSize, bool bold)
 
 QFont arialFontPx(int pixelSize, bool bold)
 {
-    QFont f = makeFont(resolveFamily({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                                      QStringLiteral("Arimo"), QStringLiteral("Helvetica"),
-                                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")}),
-                       bold);
+    static const QString family =
+        resolveFamily({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                       QStringLiteral("Helvetica"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    QFont f = makeFont(family, bold);
     if (pixelSize > 0)
         f.setPixelSize(pixelSize);
     return f;
