@@ -68,6 +68,11 @@ void feed(int fd, const std::uint8_t *data, std::size_t size)
 // Fontconfig keeps what it loads for the first text a picture or PDF draws; not ours to free.
 extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
+// Leaks are looked for after each input (libFuzzer's own check); the sanitizer's extra check at
+// exit is off: on this toolchain its thread walk reads a bogus dynamic-TLS range of the main
+// thread once the search's ranking index is in use, and crashes instead of reporting.
+extern "C" const char *__asan_default_options() { return "leak_check_at_exit=0"; }
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     rig = new Rig;
