@@ -27,6 +27,7 @@
 #include "session/ortak.h"
 
 #include "bench/ciplaksorgu.h"
+#include "bench/katalog.h"
 #include "bench/trafik.h"
 
 #include <QApplication>
@@ -139,12 +140,7 @@ struct Veritabani {
 
     Veritabani()
     {
-        store = std::make_unique<server::Store>(dosya);
-        store->migrate();
-        server::DemoSecenekleri s;
-        s.parcaSayisi = 100000;
-        s.resimler = false;
-        server::demoKatalogYukle(*store, s);
+        store = bench::yuzBinParca(dosya);
         QSqlDatabase d = store->db();
         carino = server::insertReturningId(
             d,

@@ -9,6 +9,7 @@
 #include "core/yonetim.h"
 
 #include "bench/ciplaksorgu.h"
+#include "bench/katalog.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -27,12 +28,7 @@ struct Katalog {
 
     Katalog()
     {
-        store = std::make_unique<server::Store>(dir.filePath(QStringLiteral("bench.db")));
-        store->migrate();
-        server::DemoSecenekleri s;
-        s.parcaSayisi = 100000;
-        s.resimler = false;
-        server::demoKatalogYukle(*store, s);
+        store = bench::yuzBinParca(dir.filePath(QStringLiteral("bench.db")));
         QSqlDatabase d = store->db();
         const int carino = server::insertReturningId(
             d, QStringLiteral("INSERT INTO cariler (carikod, cariadi, isk1, isk2) VALUES ('B1', 'BENCH', 10, 5) RETURNING carino"),
